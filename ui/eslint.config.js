@@ -1,0 +1,43 @@
+import js from "@eslint/js";
+import globals from "globals";
+import reactHooks from "eslint-plugin-react-hooks";
+import tseslint from "typescript-eslint";
+
+// Pure modules compute; they never reach for the view, store or network libraries.
+const pureModules = [
+  "src/components/helpers/casing.ts",
+  "src/components/ui/textFieldRules.ts",
+  "src/components/ui/dateText.ts",
+  "src/components/portal/statusCard.ts",
+  "src/lib/**/*.ts",
+];
+
+export default tseslint.config(
+  { ignores: ["dist", "dist-gallery", "node_modules", "coverage"] },
+  js.configs.recommended,
+  ...tseslint.configs.recommended,
+  {
+    files: ["**/*.{ts,tsx}"],
+    plugins: { "react-hooks": reactHooks },
+    rules: {
+      ...reactHooks.configs.recommended.rules,
+      "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
+    },
+  },
+  { files: ["scripts/**/*.mjs", "*.config.{js,ts}"], languageOptions: { globals: globals.node } },
+  {
+    files: pureModules,
+    ignores: ["**/*.test.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            { group: ["react", "react-*", "react/*"], message: "Pure modules do not import React." },
+            { group: ["@reduxjs/*", "@apollo/*", "socket.io-client"], message: "Pure modules do not import the store or network." },
+          ],
+        },
+      ],
+    },
+  },
+);

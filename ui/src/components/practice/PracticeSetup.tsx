@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "../App/ScreenPlaceholder";
+
+export default function PracticeSetup() {
+  return <ScreenPlaceholder title="Practice setup" />;
+}

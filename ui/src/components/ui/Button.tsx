@@ -1,0 +1,28 @@
+import type { CSSProperties, ReactNode } from "react";
+import "../styles/ui/Button.css";
+
+export interface ButtonProps {
+  onClick?: () => void;
+  type?: "button" | "submit";
+  disabled?: boolean;
+  style?: CSSProperties;
+  className?: string;
+  children?: ReactNode;
+  title?: string;
+}
+
+/** The shared button: the caller's style over the base look. */
+export function Button({ onClick, type = "button", disabled, style, className, children, title }: ButtonProps) {
+  return (
+    <button
+      type={type}
+      className={className ? `cbt-button ${className}` : "cbt-button"}
+      style={style}
+      disabled={disabled}
+      onClick={onClick}
+      title={title}
+    >
+      {children}
+    </button>
+  );
+}

@@ -1,0 +1,89 @@
+import { combineReducers, configureStore, type Middleware } from "@reduxjs/toolkit";
+import { useDispatch, useSelector } from "react-redux";
+import { safeLocalStorage } from "../helpers/SafeJSONParse";
+import {
+  examReducer,
+  initialExamState,
+  resetExam,
+  setExam,
+  setExamQuestions,
+  setResponse,
+  setResponses,
+  setResult,
+  setTimeLeft,
+} from "./ExamStore";
+import { notificationReducer } from "./NotificationStore";
+import { statusReducer } from "./PortalStore";
+import { logout, setStudent, studentReducer } from "./StudentStore";
+import { EXAM_STORAGE_KEYS, readStoredSlots, removeStored, STORAGE_KEYS, writeStored } from "./persistence";
+
+const rootReducer = combineReducers({
+  exam: examReducer,
+  student: studentReducer,
+  status: statusReducer,
+  notification: notificationReducer,
+});
+
+export type RootState = ReturnType<typeof rootReducer>;
+
+/**
+ * Mirrors the persisted slots: the action that changes a slot writes its key in the same dispatch,
+ * synchronously, before the dispatch returns.
+ */
+function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootState> {
+  return (api) => (next) => (action) => {
+    const result = next(action);
+    const { exam, student } = api.getState();
+    if (setExam.match(action)) {
+      writeStored(STORAGE_KEYS.exam, exam.exam, storage);
+      writeStored(STORAGE_KEYS.time, exam.time ?? undefined, storage);
+    } else if (setExamQuestions.match(action)) {
+      writeStored(STORAGE_KEYS.questions, exam.questions, storage);
+    } else if (setResponses.match(action) || setResponse.match(action)) {
+      writeStored(STORAGE_KEYS.responses, exam.responses, storage);
+    } else if (setTimeLeft.match(action)) {
+      writeStored(STORAGE_KEYS.time, exam.time, storage);
+    } else if (setResult.match(action)) {
+      writeStored(STORAGE_KEYS.result, exam.result, storage);
+    } else if (resetExam.match(action)) {
+      removeStored(EXAM_STORAGE_KEYS, storage);
+    } else if (setStudent.match(action)) {
+      writeStored(STORAGE_KEYS.student, student.student, storage);
+    } else if (logout.match(action)) {
+      try {
+        storage?.clear();
+      } catch (error) {
+        console.error("Could not clear local storage:", error);
+      }
+    }
+    return result;
+  };
+}
+
+/** Builds the store, reading every persisted slot from `storage` once. */
+export function createAppStore(storage: Storage | undefined = safeLocalStorage()) {
+  const stored = readStoredSlots(storage);
+  return configureStore({
+    reducer: rootReducer,
+    preloadedState: {
+      exam: {
+        ...initialExamState,
+        exam: stored.exam,
+        questions: stored.questions,
+        responses: stored.responses as typeof initialExamState.responses,
+        time: stored.time,
+        result: stored.result,
+      },
+      student: { student: stored.student },
+    },
+    middleware: (getDefault) =>
+      // Papers can be large; the dev-only deep checks would walk them on every keystroke.
+      getDefault({ serializableCheck: false, immutableCheck: false }).concat(mirrorToStorage(storage)),
+  });
+}
+
+export type AppStore = ReturnType<typeof createAppStore>;
+export type AppDispatch = AppStore["dispatch"];
+
+export const useAppDispatch = useDispatch.withTypes<AppDispatch>();
+export const useAppSelector = useSelector.withTypes<RootState>();

@@ -1,0 +1,82 @@
+import { SafeJSONParse, safeLocalStorage } from "../helpers/SafeJSONParse";
+
+/** Local-storage keys the store mirrors; the other keys of the UI are owned by their screens. */
+export const STORAGE_KEYS = {
+  token: "token",
+  student: "student",
+  exam: "exam",
+  time: "time",
+  questions: "questions",
+  responses: "responses",
+  result: "result",
+} as const;
+
+/** Keys of the exam section, removed together when the exam in hand is dropped. */
+export const EXAM_STORAGE_KEYS = [
+  STORAGE_KEYS.exam,
+  STORAGE_KEYS.questions,
+  STORAGE_KEYS.responses,
+  STORAGE_KEYS.result,
+  STORAGE_KEYS.time,
+] as const;
+
+const isPlainObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === "object" && v !== null && !Array.isArray(v);
+
+export interface StoredSlots {
+  exam: Record<string, unknown>;
+  questions: unknown[];
+  responses: unknown[];
+  time: number;
+  result: unknown;
+  student: Record<string, unknown>;
+}
+
+/**
+ * Reads every persisted slot once. A missing key gives the slot's fallback; an unparsable value,
+ * or one of a shape the screens cannot use (a list where an object belongs), is removed and gives
+ * the fallback.
+ */
+export function readStoredSlots(storage: Storage | undefined = safeLocalStorage()): StoredSlots {
+  return {
+    exam: SafeJSONParse(STORAGE_KEYS.exam, {}, isPlainObject, storage),
+    questions: SafeJSONParse<unknown[]>(STORAGE_KEYS.questions, [], Array.isArray, storage),
+    responses: SafeJSONParse<unknown[]>(STORAGE_KEYS.responses, [], Array.isArray, storage),
+    time: SafeJSONParse(STORAGE_KEYS.time, 0, (v) => typeof v === "number" && Number.isFinite(v), storage),
+    result: SafeJSONParse<unknown>(STORAGE_KEYS.result, [], (v) => typeof v === "object" && v !== null, storage),
+    student: SafeJSONParse(STORAGE_KEYS.student, {}, isPlainObject, storage),
+  };
+}
+
+/** Writes `value` as JSON under `key`; `undefined` removes the key (it reads back as the fallback). */
+export function writeStored(key: string, value: unknown, storage: Storage | undefined = safeLocalStorage()): void {
+  if (!storage) return;
+  try {
+    if (value === undefined) storage.removeItem(key);
+    else storage.setItem(key, JSON.stringify(value));
+  } catch (error) {
+    // A full or denied storage must never break the action that changed the store.
+    console.error(`Could not store "${key}":`, error);
+  }
+}
+
+/** Removes `keys`; failures are written to the console only. */
+export function removeStored(keys: readonly string[], storage: Storage | undefined = safeLocalStorage()): void {
+  if (!storage) return;
+  for (const key of keys) {
+    try {
+      storage.removeItem(key);
+    } catch (error) {
+      console.error(`Could not remove "${key}":`, error);
+    }
+  }
+}
+
+/** The bearer token, or an empty text when none is stored. */
+export function readToken(storage: Storage | undefined = safeLocalStorage()): string {
+  try {
+    return storage?.getItem(STORAGE_KEYS.token) ?? "";
+  } catch {
+    return "";
+  }
+}

@@ -1,0 +1,41 @@
+import { defineConfig } from "vitest/config";
+
+// Build-time addresses of the peers. Other tooling builds the UI with exactly these names, so they
+// are read from the environment here and nowhere else.
+const addresses = {
+  CBT_EXAM_SERVER_URL: process.env.CBT_EXAM_SERVER_URL || "http://127.0.0.1:4000",
+  CBT_LIVE_SERVER_URL: process.env.CBT_LIVE_SERVER_URL || "http://127.0.0.1:4000",
+  CBT_PROBE_PRIMARY_URL: process.env.CBT_PROBE_PRIMARY_URL || "http://127.0.0.1:4000/generate_204",
+  CBT_PROBE_FALLBACK_URL: process.env.CBT_PROBE_FALLBACK_URL || "http://127.0.0.1:4000/cdn-cgi/trace",
+};
+
+export default defineConfig({
+  publicDir: "assets",
+  define: Object.fromEntries(
+    Object.entries(addresses).map(([name, value]) => [`__${name}__`, JSON.stringify(value)]),
+  ),
+  oxc: { jsx: { runtime: "automatic" } },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    assetsDir: "static",
+    // The host packs every file; inlining small fonts would only grow the script.
+    assetsInlineLimit: 0,
+    rolldownOptions: {
+      output: {
+        entryFileNames: "static/js/[name]-[hash].js",
+        chunkFileNames: "static/js/[name]-[hash].js",
+        assetFileNames: (info) =>
+          info.names.some((n) => n.endsWith(".css"))
+            ? "static/css/[name]-[hash][extname]"
+            : "static/media/[name]-[hash][extname]",
+      },
+    },
+  },
+  test: {
+    environment: "jsdom",
+    include: ["src/**/*.test.{ts,tsx}", "tests/**/*.test.{ts,tsx}"],
+    restoreMocks: true,
+    setupFiles: ["tests/setup.ts"],
+  },
+});
