@@ -29,7 +29,9 @@ export function TextField(props: TextFieldProps) {
   const [typed, setTyped] = useState(value);
   const [active, setActive] = useState(false);
   const shown = useValue ? value : typed;
-  const invalid = Boolean(IsTouched) && isFieldValueInvalid(type, shown);
+  // The rule judges what the owner receives: the value as typed, or trimmed.
+  const reported = useValue ? value : typed.trim();
+  const invalid = Boolean(IsTouched) && isFieldValueInvalid(type, reported);
   const inputType = type === "telephone" ? "number" : (type ?? "text");
 
   const className = ["cbt-field", type === "date" ? "cbt-field-date" : "", active ? "active" : "", invalid ? "invalid" : ""]
