@@ -1,0 +1,46 @@
+#pragma once
+
+#include "AssetTable.h"
+#include "Bridge.h"
+#include "Grant.h"
+#include "Identity.h"
+#include "Platform.h"
+#include "WorkerPool.h"
+
+#include <memory>
+
+namespace Cbt {
+
+enum class ExitAction { Exit,
+    Restart };
+
+// The host's behaviour, free of any toolkit: start-up order, asset serving, the bridge and its
+// native facilities, and navigation rules. The platform only carries these out.
+class Application final : public PlatformClient {
+public:
+    Application(Platform&, AssetTable const&);
+    ~Application() override;
+
+    // Creates the window, loads the start page and runs until the window closes or a restart is
+    // asked for.
+    Result<ExitAction> run();
+
+    Result<ServedAsset> serve_app_request(std::string_view uri) override;
+    void handle_bridge_message(BridgeSender const&, std::string_view message, Responder) override;
+    NavigationDecision decide_navigation(std::string_view uri, NavigationKind) override;
+
+    static PageScripts page_scripts();
+
+private:
+    void register_process_facility();
+    void register_updater_facility();
+    void register_opener_facility();
+
+    Platform& m_platform;
+    AssetTable const& m_assets;
+    WorkerPool m_workers;
+    Bridge m_bridge;
+    ExitAction m_exit_action { ExitAction::Exit };
+};
+
+}

@@ -1,0 +1,36 @@
+#include "Identity.h"
+
+namespace Cbt {
+
+AppIdentity const& app_identity()
+{
+    static constexpr AppIdentity identity {
+        .product_name = "TAV CBT",
+        .version = "1.0.2",
+        .identifier = "velbo.tervanmirel.cbt",
+    };
+    return identity;
+}
+
+WindowSettings const& main_window_settings()
+{
+    static constexpr WindowSettings settings {
+        .label = "main",
+        .title = "TAV CBT",
+        .start_page = "cbt://localhost/index.html",
+        .width = 1200,
+        .height = 800,
+        .full_screen = true,
+        .maximized = true,
+        .resizable = Resizable::No,
+        .decorations = Decorations::On,
+        .developer_tools = DeveloperTools::Off,
+        .zoom_keys = ZoomKeys::Off,
+        .file_drops = FileDrops::TakenByHost,
+        .scripting = Scripting::On,
+        .profile = Profile::Persistent,
+    };
+    return settings;
+}
+
+}

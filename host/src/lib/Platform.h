@@ -1,0 +1,82 @@
+#pragma once
+
+#include "AssetRequest.h"
+#include "Grant.h"
+#include "Identity.h"
+#include "Result.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Cbt {
+
+// Answers one bridge call exactly once. Copies share the answer: the first answer wins and later
+// ones are ignored. If every copy is dropped unanswered, the caller gets an error instead of a
+// promise that never settles.
+class Responder {
+public:
+    using Callback = std::function<void(Result<std::string>)>;
+
+    explicit Responder(Callback);
+
+    // The result is JSON text.
+    void answer(Result<std::string>);
+    // For operations that end the process: the caller is never answered.
+    void never_answer();
+    bool answered() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+enum class NavigationKind { SameView,
+    NewWindow };
+enum class NavigationDecision { Allow,
+    Refuse };
+
+// Scripts added to every page of the main window before its own scripts.
+struct PageScripts {
+    std::string bridge_handler_name;
+    std::string bridge_script;
+    std::string link_script;
+};
+
+// What the platform asks of the application; the platform glue decides nothing itself.
+class PlatformClient {
+public:
+    virtual ~PlatformClient() = default;
+
+    virtual Result<ServedAsset> serve_app_request(std::string_view uri) = 0;
+    virtual void handle_bridge_message(BridgeSender const&, std::string_view message, Responder) = 0;
+    virtual NavigationDecision decide_navigation(std::string_view uri, NavigationKind) = 0;
+};
+
+// The seam between the display-free application and a desktop web-view toolkit. One
+// implementation per platform folder.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Creates the one window and the web view filling it, with its persistent profile, the app
+    // origin's scheme and the page scripts. An error here is fatal to the host.
+    virtual Result<void> create_main_window(WindowSettings const&, AppIdentity const&, PageScripts const&, PlatformClient&) = 0;
+    virtual void load(std::string_view url) = 0;
+    virtual void run_main_loop() = 0;
+    virtual void quit_main_loop() = 0;
+    // Safe to call from any thread; the task runs on the main loop.
+    virtual void post_to_main_loop(std::function<void()>) = 0;
+    virtual void open_external_url(std::string const& url, std::function<void(Result<void>)> done) = 0;
+    // Hands one message to the page's channel; sequence numbers let the page keep order and drop
+    // repeats.
+    virtual void send_channel_message(std::uint64_t channel, std::uint64_t sequence, std::string message_json) = 0;
+    virtual void destroy_main_window() = 0;
+    // Starts this executable again with the arguments it was started with.
+    virtual Result<void> relaunch() = 0;
+    virtual void show_fatal_error(std::string_view message) = 0;
+};
+
+}

@@ -1,0 +1,420 @@
+#include "GtkPlatform.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace Cbt::Gtk {
+
+namespace {
+
+    // How long an ending host waits for its web and network processes, which commit local storage
+    // as they exit, before a restarted host opens the same profile.
+    constexpr auto child_exit_bound = std::chrono::seconds(5);
+
+    void run_posted_task(gpointer data)
+    {
+        (*static_cast<std::function<void()>*>(data))();
+    }
+
+    void delete_posted_task(gpointer data)
+    {
+        delete static_cast<std::function<void()>*>(data);
+    }
+
+    void delete_vector(gpointer data)
+    {
+        delete static_cast<std::vector<std::uint8_t>*>(data);
+    }
+
+    bool has_live_child_processes()
+    {
+        pid_t const self = getpid();
+        DIR* proc = opendir("/proc");
+        if (!proc)
+            return false;
+        bool found = false;
+        while (auto* item = readdir(proc)) {
+            if (item->d_name[0] < '0' || item->d_name[0] > '9')
+                continue;
+            std::ifstream stat(std::string("/proc/") + item->d_name + "/stat");
+            std::string line;
+            if (!std::getline(stat, line))
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces, so read after the last ')'.
+            auto const close = line.rfind(')');
+            if (close == std::string::npos || close + 4 > line.size())
+                continue;
+            char state = 0;
+            int parent = 0;
+            if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == self && state != 'Z' && state != 'X') {
+                found = true;
+                break;
+            }
+        }
+        closedir(proc);
+        return found;
+    }
+
+}
+
+Result<std::unique_ptr<GtkPlatform>> GtkPlatform::create(int argc, char** argv)
+{
+    // The toolkit gets no arguments: the host interprets none.
+    if (!gtk_init_check(nullptr, nullptr))
+        return Error::unavailable("the display could not be opened");
+    std::vector<std::string> arguments(argv, argv + argc);
+    return std::unique_ptr<GtkPlatform>(new GtkPlatform(std::move(arguments)));
+}
+
+GtkPlatform::GtkPlatform(std::vector<std::string> arguments)
+    : m_arguments(std::move(arguments))
+    , m_main_loop(g_main_loop_new(nullptr, FALSE))
+{
+#ifdef CBT_ENABLE_AUTOMATION
+    for (auto const& argument : m_arguments)
+        m_automation |= argument == "--automation";
+#endif
+}
+
+GtkPlatform::~GtkPlatform()
+{
+    destroy_main_window();
+    g_main_loop_unref(m_main_loop);
+}
+
+Result<void> GtkPlatform::create_main_window(WindowSettings const& window_settings, AppIdentity const& identity, PageScripts const& scripts, PlatformClient& client)
+{
+    m_client = &client;
+    m_window_label = std::string(window_settings.label);
+
+    // The profile lives under the user's data folder, named by the identifier, so local storage
+    // survives restarts and updates.
+    std::filesystem::path const profile = std::filesystem::path(g_get_user_data_dir()) / std::string(identity.identifier);
+    std::string const data_directory = profile.string();
+    std::string const cache_directory = (profile / "cache").string();
+    bool const ephemeral = window_settings.profile == Profile::Private;
+    m_data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(ephemeral
+            ? webkit_website_data_manager_new_ephemeral()
+            : webkit_website_data_manager_new("base-data-directory", data_directory.c_str(), "base-cache-directory", cache_directory.c_str(), nullptr));
+    m_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(m_data_manager.get()));
+
+    webkit_web_context_register_uri_scheme(m_context.get(), std::string(app_scheme).c_str(), serve_scheme_request, this, nullptr);
+    auto* security = webkit_web_context_get_security_manager(m_context.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(app_scheme).c_str());
+
+#ifdef CBT_ENABLE_AUTOMATION
+    webkit_web_context_set_automation_allowed(m_context.get(), TRUE);
+    m_connections.emplace_back(m_context.get(),
+        g_signal_connect_swapped(m_context.get(), "automation-started",
+            G_CALLBACK(+[](GtkPlatform* self, WebKitAutomationSession* session, WebKitWebContext*) {
+                self->on_automation_started(session);
+            }),
+            this));
+#endif
+
+    m_content_manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(m_content_manager.get(), scripts.bridge_handler_name.c_str(), nullptr))
+        return Error::unavailable("the bridge's message handler could not be registered");
+    std::string const signal = "script-message-with-reply-received::" + scripts.bridge_handler_name;
+    m_connections.emplace_back(m_content_manager.get(),
+        g_signal_connect_swapped(m_content_manager.get(), signal.c_str(),
+            G_CALLBACK(+[](GtkPlatform* self, JSCValue* value, WebKitScriptMessageReply* reply, WebKitUserContentManager*) -> gboolean {
+                return self->on_script_message(value, reply);
+            }),
+            this));
+
+    // The scripts go into the app's own pages only, in the top frame, before the page's scripts.
+    std::string const app_pages = std::string(app_origin) + "/*";
+    char const* const allowed_pages[] = { app_pages.c_str(), nullptr };
+    for (auto const* source : { &scripts.bridge_script, &scripts.link_script }) {
+        UserScriptPtr script(webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed_pages, nullptr));
+        webkit_user_content_manager_add_script(m_content_manager.get(), script.get());
+    }
+
+    m_settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    webkit_settings_set_enable_javascript(m_settings.get(), window_settings.scripting == Scripting::On);
+    webkit_settings_set_enable_developer_extras(m_settings.get(), window_settings.developer_tools == DeveloperTools::On);
+    webkit_settings_set_javascript_can_open_windows_automatically(m_settings.get(), FALSE);
+#ifdef CBT_ENABLE_AUTOMATION
+    webkit_settings_set_enable_write_console_messages_to_stdout(m_settings.get(), TRUE);
+#endif
+
+    auto* view = g_object_new(WEBKIT_TYPE_WEB_VIEW,
+        "web-context", m_context.get(),
+        "user-content-manager", m_content_manager.get(),
+        "settings", m_settings.get(),
+        "is-controlled-by-automation", m_automation ? TRUE : FALSE,
+        nullptr);
+    if (!view)
+        return Error::unavailable("the web view could not be created");
+    m_view = GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(view));
+
+    auto connect = [this](gpointer instance, char const* name, GCallback callback) {
+        m_connections.emplace_back(instance, g_signal_connect_swapped(instance, name, callback, this));
+    };
+    connect(m_view.get(), "decide-policy",
+        G_CALLBACK(+[](GtkPlatform* self, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, WebKitWebView*) -> gboolean {
+            return self->on_decide_policy(decision, type);
+        }));
+    // No second window: links for one go through the opener, everything else is dropped.
+    connect(m_view.get(), "create", G_CALLBACK(+[](GtkPlatform*, WebKitNavigationAction*, WebKitWebView*) -> GtkWidget* { return nullptr; }));
+    if (window_settings.developer_tools == DeveloperTools::Off) {
+        // The inspector is otherwise reachable from the context menu.
+        connect(m_view.get(), "context-menu",
+            G_CALLBACK(+[](GtkPlatform*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, WebKitWebView*) -> gboolean { return TRUE; }));
+    }
+    if (window_settings.zoom_keys == ZoomKeys::Off) {
+        connect(m_view.get(), "scroll-event",
+            G_CALLBACK(+[](GtkPlatform*, GdkEventScroll* event, WebKitWebView*) -> gboolean { return (event->state & GDK_CONTROL_MASK) != 0; }));
+    }
+    // The window is full screen from the start and stays so: the page's element full screen
+    // happens inside it and never changes the window.
+    connect(m_view.get(), "enter-fullscreen", G_CALLBACK(+[](GtkPlatform*, WebKitWebView*) -> gboolean { return TRUE; }));
+    connect(m_view.get(), "leave-fullscreen", G_CALLBACK(+[](GtkPlatform*, WebKitWebView*) -> gboolean { return TRUE; }));
+    connect(m_view.get(), "web-process-terminated",
+        G_CALLBACK(+[](GtkPlatform* self, WebKitWebProcessTerminationReason reason, WebKitWebView*) {
+            self->on_web_process_terminated(reason);
+        }));
+    if (window_settings.file_drops == FileDrops::TakenByHost)
+        gtk_drag_dest_unset(GTK_WIDGET(m_view.get()));
+
+    auto* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (!window)
+        return Error::unavailable("the window could not be created");
+    m_window = GObjectPtr<GtkWidget>::ref(window);
+    gtk_widget_set_name(window, m_window_label.c_str());
+    gtk_window_set_title(GTK_WINDOW(window), std::string(window_settings.title).c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), window_settings.width, window_settings.height);
+    // A window manager refuses to make a window of fixed size full screen, and a full-screen
+    // window has no frame to resize by anyway. So a fixed window is fixed only while it is not full
+    // screen, and it is full screen from the start.
+    bool const fixed_size = window_settings.resizable == Resizable::No;
+    gtk_window_set_resizable(GTK_WINDOW(window), !fixed_size || window_settings.full_screen);
+    if (fixed_size) {
+        connect(window, "window-state-event",
+            G_CALLBACK(+[](GtkPlatform*, GdkEventWindowState* event, GtkWidget* widget) -> gboolean {
+                if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN)
+                    gtk_window_set_resizable(GTK_WINDOW(widget), (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+                return FALSE;
+            }));
+    }
+    gtk_window_set_decorated(GTK_WINDOW(window), window_settings.decorations == Decorations::On);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(m_view.get()));
+    connect(window, "destroy", G_CALLBACK(+[](GtkPlatform* self, GtkWidget*) { self->quit_main_loop(); }));
+    if (window_settings.maximized)
+        gtk_window_maximize(GTK_WINDOW(window));
+    if (window_settings.full_screen)
+        gtk_window_fullscreen(GTK_WINDOW(window));
+    gtk_widget_show_all(window);
+    gtk_window_present(GTK_WINDOW(window));
+    gtk_widget_grab_focus(GTK_WIDGET(m_view.get()));
+    return {};
+}
+
+void GtkPlatform::load(std::string_view url)
+{
+    if (m_view)
+        webkit_web_view_load_uri(m_view.get(), std::string(url).c_str());
+}
+
+void GtkPlatform::run_main_loop()
+{
+    g_main_loop_run(m_main_loop);
+}
+
+void GtkPlatform::quit_main_loop()
+{
+    g_main_loop_quit(m_main_loop);
+}
+
+void GtkPlatform::post_to_main_loop(std::function<void()> task)
+{
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            run_posted_task(data);
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)), delete_posted_task);
+}
+
+void GtkPlatform::serve_scheme_request(WebKitURISchemeRequest* request, gpointer data)
+{
+    auto* self = static_cast<GtkPlatform*>(data);
+    char const* uri = webkit_uri_scheme_request_get_uri(request);
+    auto served = self->m_client ? self->m_client->serve_app_request(uri ? uri : "") : Result<ServedAsset>(Error::not_found("not found"));
+
+    GBytesPtr body;
+    char const* content_type = "text/plain";
+    int status = 200;
+    if (served.is_error()) {
+        body = GBytesPtr(g_bytes_new_static("", 0));
+        status = 404;
+    } else {
+        auto* bytes = new std::vector<std::uint8_t>(std::move(served.value().bytes));
+        body = GBytesPtr(g_bytes_new_with_free_func(bytes->data(), bytes->size(), delete_vector, bytes));
+        content_type = served.value().content_type.data();
+    }
+    GObjectPtr<GInputStream> stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body.get()));
+    GObjectPtr<WebKitURISchemeResponse> response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body.get()))));
+    std::string const type(content_type);
+    webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+    webkit_uri_scheme_response_set_status(response.get(), status, status == 404 ? "Not Found" : nullptr);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean GtkPlatform::on_script_message(JSCValue* value, WebKitScriptMessageReply* reply)
+{
+    if (!m_client || !jsc_value_is_string(value)) {
+        webkit_script_message_reply_return_error_message(reply, "the message is not a text");
+        return TRUE;
+    }
+    GCharsPtr text(jsc_value_to_string(value));
+    char const* page_uri = webkit_web_view_get_uri(m_view.get());
+    BridgeSender sender { m_window_label, page_uri ? page_uri : "" };
+
+    auto held_reply = std::make_shared<ScriptMessageReplyPtr>(webkit_script_message_reply_ref(reply));
+    auto context = std::make_shared<GObjectPtr<JSCContext>>(GObjectPtr<JSCContext>::adopt(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))));
+    Responder responder([held_reply, context](Result<std::string> result) {
+        if (result.is_error()) {
+            webkit_script_message_reply_return_error_message(held_reply->get(), result.error().message.c_str());
+            return;
+        }
+        GObjectPtr<JSCValue> answer = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context->get(), result.value().c_str()));
+        webkit_script_message_reply_return_value(held_reply->get(), answer.get());
+    });
+    m_client->handle_bridge_message(sender, text.get(), std::move(responder));
+    return TRUE;
+}
+
+gboolean GtkPlatform::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type)
+{
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !m_client)
+        return FALSE;
+    auto* navigation = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* request = webkit_navigation_action_get_request(navigation);
+    char const* uri = webkit_uri_request_get_uri(request);
+    auto const kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationKind::NewWindow : NavigationKind::SameView;
+    if (m_client->decide_navigation(uri ? uri : "", kind) == NavigationDecision::Allow)
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void GtkPlatform::on_web_process_terminated(WebKitWebProcessTerminationReason reason)
+{
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    // The page is gone with its process; showing the start page again brings the UI back with
+    // its local storage.
+    g_printerr("%s: the web process ended unexpectedly; reloading\n", g_get_prgname() ? g_get_prgname() : "tav-cbt");
+    if (m_view)
+        webkit_web_view_reload(m_view.get());
+}
+
+void GtkPlatform::on_automation_started(WebKitAutomationSession* session)
+{
+    auto* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "TAV CBT");
+    webkit_application_info_set_version(info, 1, 0, 2);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    // The session drives the one main window; it never gets another.
+    g_signal_connect_swapped(session, "create-web-view",
+        G_CALLBACK(+[](GtkPlatform* self, WebKitAutomationSession*) -> WebKitWebView* { return self->m_view.get(); }), this);
+}
+
+void GtkPlatform::open_external_url(std::string const& url, std::function<void(Result<void>)> done)
+{
+    g_app_info_launch_default_for_uri_async(
+        url.c_str(), nullptr, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(Result<void>)>> done(static_cast<std::function<void(Result<void>)>*>(data));
+            GError* raw_error = nullptr;
+            if (g_app_info_launch_default_for_uri_finish(result, &raw_error)) {
+                (*done)({});
+                return;
+            }
+            GErrorPtr error(raw_error);
+            (*done)(Error::unavailable(std::string("the address could not be opened: ") + (error ? error->message : "unknown error")));
+        },
+        new std::function<void(Result<void>)>(std::move(done)));
+}
+
+void GtkPlatform::send_channel_message(std::uint64_t channel, std::uint64_t sequence, std::string message_json)
+{
+    if (!m_view)
+        return;
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "id", "d", static_cast<double>(channel));
+    g_variant_dict_insert(&arguments, "sequence", "d", static_cast<double>(sequence));
+    g_variant_dict_insert(&arguments, "message", "s", message_json.c_str());
+    // The message travels as an argument, never pasted into script text.
+    static constexpr char body[] = "window.__CBT_BRIDGE__.__deliver(id, sequence, JSON.parse(message));";
+    webkit_web_view_call_async_javascript_function(m_view.get(), body, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkPlatform::destroy_main_window()
+{
+    m_connections.clear();
+    if (m_window) {
+        gtk_widget_destroy(m_window.get());
+        m_window.reset();
+    }
+    bool const had_view = static_cast<bool>(m_view);
+    m_view.reset();
+    m_settings.reset();
+    m_content_manager.reset();
+    m_context.reset();
+    m_data_manager.reset();
+    if (had_view)
+        wait_for_web_processes();
+}
+
+void GtkPlatform::wait_for_web_processes()
+{
+    auto const deadline = std::chrono::steady_clock::now() + child_exit_bound;
+    while (has_live_child_processes() && std::chrono::steady_clock::now() < deadline) {
+        while (g_main_context_iteration(nullptr, FALSE)) { }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+Result<void> GtkPlatform::relaunch()
+{
+    std::error_code error;
+    auto const executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return Error::unavailable("the host's own executable could not be found");
+    std::vector<char*> argv;
+    for (auto& argument : m_arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int const status = posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (status != 0)
+        return Error::unavailable(std::string("the host could not be started again: ") + std::strerror(status));
+    return {};
+}
+
+void GtkPlatform::show_fatal_error(std::string_view message)
+{
+    g_printerr("TAV CBT: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+}

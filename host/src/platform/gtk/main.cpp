@@ -1,0 +1,34 @@
+#include "../../lib/Application.h"
+#include "GtkPlatform.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    auto platform = Cbt::Gtk::GtkPlatform::create(argc, argv);
+    if (platform.is_error()) {
+        std::fprintf(stderr, "TAV CBT: %s\n", platform.error().message.c_str());
+        return 1;
+    }
+    auto& shell = *platform.value();
+
+    Cbt::ExitAction action = Cbt::ExitAction::Exit;
+    {
+        Cbt::Application application(shell, Cbt::packed_assets());
+        auto outcome = application.run();
+        if (outcome.is_error()) {
+            shell.show_fatal_error(outcome.error().message);
+            return 1;
+        }
+        action = outcome.value();
+        shell.destroy_main_window();
+    }
+
+    if (action == Cbt::ExitAction::Restart) {
+        if (auto relaunched = shell.relaunch(); relaunched.is_error()) {
+            shell.show_fatal_error(relaunched.error().message);
+            return 1;
+        }
+    }
+    return 0;
+}
