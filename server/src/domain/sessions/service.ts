@@ -1,0 +1,520 @@
+import { randomInt, randomUUID } from "node:crypto";
+import { GraphQLError } from "graphql";
+import { stmt, type Db } from "../../db/database.js";
+import type { Clock } from "../../clock.js";
+import { badInput, conflict, forbidden, notFound } from "../../errors.js";
+import {
+  examSettings,
+  findExam,
+  findExamType,
+  loadFullPaper,
+  papersOf,
+  type ExamRow,
+  type ExamTypeRow,
+  type FullPaper,
+  type QuestionIndex,
+} from "../exams/catalog.js";
+import { attemptLimit, briefingWaitSecs, flagOn, type ExamSettings } from "../exams/settings.js";
+import { gradePapers, isAnswered } from "../grading/grade.js";
+import { candidateExamTypes } from "../auth/service.js";
+import { findClass, subjectsOf, type StudentRow } from "../students/service.js";
+import {
+  findOverride,
+  findSession,
+  HANDED_IN_STATUSES,
+  lastTargetOf,
+  latestSession,
+  OPEN_STATUSES,
+  responsesOf,
+  type Position,
+  type ResponseEntry,
+  type SessionRow,
+  type SessionStatus,
+} from "./store.js";
+
+/** Limits on what one save may carry; a paper of a few hundred essays stays far inside them. */
+export const MAX_RESPONSES = 5000;
+export const MAX_ANSWER_CHARS = 256 * 1024;
+const MAX_ID_CHARS = 128;
+const MAX_EXTENSION_SECS = 6 * 60 * 60;
+
+export type HandInCause = "student" | "invigilator" | "violation";
+
+export interface SaveInput {
+  sessionId: string;
+  responses: ResponseEntry[];
+  timeUsedSecs?: number | null;
+  questionsAnswered?: number | null;
+  totalQuestions?: number | null;
+  lastTarget?: Position | null;
+}
+
+export interface SubmitInput {
+  sessionId: string;
+  responses: { question: string; answers: ResponseEntry[][] }[];
+  cass?: string | null;
+  student: string;
+  term?: string | null;
+  timeTaken?: number | null;
+}
+
+export interface StartInput {
+  exam: string;
+  examType: string;
+  student: string;
+  school?: string | null;
+}
+
+/** Thrown by the invigilator actions; carries the HTTP status the endpoint answers with. */
+export class InvigilatorError extends Error {
+  constructor(
+    readonly status: number,
+    message: string,
+  ) {
+    super(message);
+    this.name = "InvigilatorError";
+  }
+}
+
+const secondsUntil = (instant: number, now: number) => Math.max(0, Math.ceil((instant - now) / 1000));
+
+/**
+ * Owns the life of exam sessions: every rule a client only explains is enforced here, and every
+ * change of a session is handed to `onChange` for the live channel once it is committed.
+ */
+export class SessionService {
+  constructor(
+    private readonly db: Db,
+    private readonly clock: Clock,
+    private readonly questionIndex: QuestionIndex,
+    private readonly onChange: (session: SessionRow) => void = () => {},
+  ) {}
+
+  // ------------------------------------------------------------------ views
+
+  /** The session as the client reads it; costly fields are computed only when asked for. */
+  view(session: SessionRow) {
+    const db = this.db;
+    const now = this.clock.now();
+    const context = () => {
+      const exam = findExam(db, session.exam_id)!;
+      return { exam, settings: examSettings(exam), type: findExamType(db, session.exam_type_id)! };
+    };
+    return {
+      id: session.id,
+      sessionId: session.id,
+      studentId: session.student_id,
+      examTypeId: session.exam_type_id,
+      status: session.status,
+      attemptNumber: session.attempt_number,
+      timeAllowedSecs: session.time_allowed_secs,
+      extraTimeSecs: session.extra_time_secs,
+      timeUsedSecs: session.time_used_secs,
+      shuffleSeed: session.shuffle_seed,
+      createdAt: new Date(session.created_at).toISOString(),
+      violations: session.violations,
+      responses: () => responsesOf(session),
+      lastTarget: () => lastTargetOf(session),
+      override: () => {
+        const row = findOverride(db, session.student_id, session.exam_type_id);
+        return row
+          ? {
+              extraTime: row.extra_time,
+              attemptLimit: row.attempt_limit,
+              allowAccess: row.allow_access == null ? null : row.allow_access === 1,
+            }
+          : null;
+      },
+      minBriefingWaitSecs: () => briefingWaitSecs(context().settings),
+      briefingWaitRemainingSecs: () => this.briefingWaitRemaining(session, context().settings, now),
+      closesInSecs: () => {
+        const { settings, type } = context();
+        return closesInSecs(settings, type, now);
+      },
+    };
+  }
+
+  private briefingWaitRemaining(session: SessionRow, settings: ExamSettings, now: number): number {
+    if (session.status !== "NOT_STARTED") return 0;
+    return secondsUntil(session.created_at + briefingWaitSecs(settings) * 1000, now);
+  }
+
+  // ------------------------------------------------------------------ reads
+
+  existing(student: StudentRow, examTypeId: string, studentArg: string): SessionRow | null {
+    if (studentArg !== student.id) throw forbidden("You can only look up your own exam sessions.");
+    const type = findExamType(this.db, examTypeId);
+    const exam = type && findExam(this.db, type.exam_id);
+    if (!type || !exam || exam.school_id !== student.school_id) throw notFound("Exam paper not found.");
+    return latestSession(this.db, student.id, examTypeId) ?? null;
+  }
+
+  /** The session of `student`, or NOT_FOUND: another student's session is never disclosed. */
+  ownSession(student: StudentRow, sessionId: string): SessionRow {
+    const session = findSession(this.db, sessionId);
+    if (!session || session.student_id !== student.id) throw notFound("Exam session not found.");
+    return session;
+  }
+
+  /** Subject papers the student sits on a paper: all for candidates and entrance exams, else their subjects'. */
+  papersFor(student: StudentRow, exam: ExamRow, examTypeId: string) {
+    const papers = papersOf(this.db, examTypeId);
+    if (student.is_external === 1 || exam.category === "ENTRANCE") return papers;
+    const subjects = new Set(subjectsOf(this.db, student.id).map((s) => s.id));
+    return papers.filter((p) => subjects.has(p.subject_id));
+  }
+
+  // ------------------------------------------------------------------ start and begin
+
+  start(student: StudentRow, input: StartInput): SessionRow {
+    if (input.student !== student.id) throw forbidden("You can only start your own exam session.");
+    if (input.school != null && input.school !== student.school_id) throw forbidden("This exam is not for your school.");
+    const exam = findExam(this.db, input.exam);
+    if (!exam || exam.school_id !== student.school_id) throw notFound("Exam not found.");
+    const type = findExamType(this.db, input.examType);
+    if (!type || type.exam_id !== exam.id) throw notFound("Exam paper not found.");
+
+    const session = this.db.transaction(() => {
+      const now = this.clock.now();
+      const settings = examSettings(exam);
+      const override = findOverride(this.db, student.id, type.id);
+      const latest = latestSession(this.db, student.id, type.id);
+      this.checkAccess(student, exam, type, settings, override?.allow_access ?? null, now);
+
+      if (latest && OPEN_STATUSES.has(latest.status)) {
+        // A resume: the client counts time afresh from the figures it is about to receive.
+        stmt(this.db, "UPDATE exam_sessions SET used_base_secs = time_used_secs WHERE id = ?").run(latest.id);
+        return findSession(this.db, latest.id)!;
+      }
+
+      const timing = settings.timing ?? {};
+      if (type.opens_at != null && timing.lateEntryAllowed !== true) {
+        const grace = Math.max(0, timing.lateEntryGracePeriod ?? 0) * 60_000;
+        if (now > type.opens_at + grace) throw forbidden("Late entry to this paper is not allowed.");
+      }
+      const used = latest?.attempt_number ?? 0;
+      const limit = attemptLimit(settings, override?.attempt_limit);
+      if (used >= limit) {
+        throw forbidden(
+          limit === 1
+            ? "You have already used your only attempt at this paper."
+            : `You have already used all ${limit} attempts at this paper.`,
+        );
+      }
+      const papers = this.papersFor(student, exam, type.id);
+      if (papers.length === 0) {
+        throw forbidden(
+          "You are not currently registered for any subjects under this paper type. Please contact your school administrator.",
+        );
+      }
+      const total = papers.reduce((n, p) => n + this.countPaperQuestions(p.id), 0);
+      const id = randomUUID();
+      stmt(
+        this.db,
+        `INSERT INTO exam_sessions (id, student_id, exam_id, exam_type_id, attempt_number, status, shuffle_seed,
+           time_allowed_secs, extra_time_secs, total_questions, created_at, updated_at)
+         VALUES (?, ?, ?, ?, ?, 'NOT_STARTED', ?, ?, ?, ?, ?, ?)`,
+      ).run(id, student.id, exam.id, type.id, used + 1, randomInt(1, 2 ** 31 - 1), type.time_allowed,
+        Math.max(0, override?.extra_time ?? 0), total, now, now);
+      return findSession(this.db, id)!;
+    })();
+    this.onChange(session);
+    return session;
+  }
+
+  private countPaperQuestions(paperId: string): number {
+    return (stmt(
+      this.db,
+      "SELECT COUNT(*) AS n FROM questions q JOIN sections c ON c.id = q.section_id WHERE c.subject_paper_id = ?",
+    ).get(paperId) as { n: number }).n;
+  }
+
+  /** The access rules of an exam, in the order the dashboard explains them. */
+  private checkAccess(
+    student: StudentRow,
+    exam: ExamRow,
+    type: ExamTypeRow,
+    settings: ExamSettings,
+    allowAccess: number | null,
+    now: number,
+  ): void {
+    if (allowAccess === 0) {
+      throw forbidden("Your access to this paper has been withdrawn. Please speak to your invigilator.");
+    }
+    if (!exam.is_active || !exam.accept_responses) throw forbidden("This exam is not accepting responses.");
+    if (!type.is_active) throw forbidden("This paper is not open.");
+    if (type.opens_at != null && now < type.opens_at) {
+      throw forbidden(`This paper opens at ${new Date(type.opens_at).toISOString()}.`);
+    }
+    if (type.closes_at != null && now >= type.closes_at) throw forbidden("This paper has closed.");
+    // An invigilator's explicit grant lifts the school's lists for this student.
+    if (allowAccess === 1) return;
+
+    const access = settings.access ?? {};
+    const has = (list: { id: string }[] | undefined, id: string | null) => (list ?? []).some((e) => e.id === id);
+    if (has(access.excludedStudents, student.id)) {
+      throw forbidden("Your school has removed you from the list of students taking this exam. Please speak to your invigilator.");
+    }
+    if (student.is_external === 1) {
+      // A walk-up candidate was authorised for exactly the paper of their code.
+      if (!candidateExamTypes(this.db, student.id).includes(type.id)) {
+        throw forbidden("Your exam code is for a different paper.");
+      }
+    } else {
+      if ((access.allowedStudents?.length ?? 0) > 0 && !has(access.allowedStudents, student.id)) {
+        throw forbidden("You are not on the list of students registered for this exam. Please speak to your invigilator.");
+      }
+      if ((access.allowedClasses?.length ?? 0) > 0 && !has(access.allowedClasses, findClass(this.db, student.class_id)?.id ?? null)) {
+        throw forbidden("This exam is not for your class.");
+      }
+    }
+    if (access.requireApproval === true) {
+      const approved = stmt(this.db, "SELECT 1 FROM exam_approvals WHERE exam_id = ? AND student_id = ?").get(exam.id, student.id);
+      if (!approved) throw forbidden("Your school has not yet approved you for this exam. Please speak to your invigilator.");
+    }
+    if (access.restrictIfFeesOwed === true && student.fees_owed === 1) {
+      throw forbidden("You cannot sit this exam while school fees are outstanding. Please contact your school office.");
+    }
+  }
+
+  begin(student: StudentRow, sessionId: string): SessionRow {
+    const session = this.db.transaction(() => {
+      const current = this.ownSession(student, sessionId);
+      if (HANDED_IN_STATUSES.has(current.status)) throw conflict("This exam session has already been handed in.");
+      const exam = findExam(this.db, current.exam_id)!;
+      const type = findExamType(this.db, current.exam_type_id)!;
+      const settings = examSettings(exam);
+      const now = this.clock.now();
+      if (type.closes_at != null && now >= type.closes_at) throw forbidden("This paper has closed.");
+      if (current.status === "NOT_STARTED") {
+        const waitSecs = this.briefingWaitRemaining(current, settings, now);
+        if (waitSecs > 0) {
+          throw new GraphQLError(`Please read the briefing: you can begin in ${waitSecs} seconds.`, {
+            extensions: { code: "FORBIDDEN", reason: "BRIEFING_WAIT", waitSecs },
+          });
+        }
+        stmt(
+          this.db,
+          "UPDATE exam_sessions SET status = 'ACTIVE', began_at = ?, used_base_secs = time_used_secs, updated_at = ? WHERE id = ?",
+        ).run(now, now, current.id);
+      } else {
+        stmt(this.db, "UPDATE exam_sessions SET used_base_secs = time_used_secs WHERE id = ?").run(current.id);
+      }
+      return findSession(this.db, current.id)!;
+    })();
+    this.onChange(session);
+    return session;
+  }
+
+  // ------------------------------------------------------------------ save
+
+  private validateResponses(examTypeId: string, responses: ResponseEntry[]): void {
+    if (responses.length > MAX_RESPONSES) throw badInput(`Too many responses: at most ${MAX_RESPONSES} may be saved.`);
+    const known = this.questionIndex.idsOfType(examTypeId);
+    for (const entry of responses) {
+      if (entry.id.length > MAX_ID_CHARS || entry.subjectId.length > MAX_ID_CHARS || entry.sectionId.length > MAX_ID_CHARS) {
+        throw badInput("A response carries an id that is too long.");
+      }
+      if (!known.has(entry.id)) throw badInput(`Unknown question id in responses: ${entry.id}`);
+      if (entry.answer != null && entry.answer.length > MAX_ANSWER_CHARS) {
+        throw badInput(`The answer to question ${entry.id} is too long (at most ${MAX_ANSWER_CHARS} characters).`);
+      }
+    }
+  }
+
+  save(student: StudentRow, input: SaveInput): SessionRow {
+    const whole = (n: number | null | undefined, what: string) => {
+      if (n != null && n < 0) throw badInput(`${what} cannot be negative.`);
+      return n ?? null;
+    };
+    const timeUsed = whole(input.timeUsedSecs, "timeUsedSecs");
+    const answered = whole(input.questionsAnswered, "questionsAnswered");
+    const total = whole(input.totalQuestions, "totalQuestions");
+    const target = input.lastTarget ?? null;
+    if (target && (target.subject < 0 || target.section < 0 || target.question < 0)) {
+      throw badInput("lastTarget cannot hold a negative index.");
+    }
+
+    const session = this.db.transaction(() => {
+      const current = this.ownSession(student, input.sessionId);
+      if (HANDED_IN_STATUSES.has(current.status)) {
+        throw conflict("This exam has already been handed in, so answers can no longer be saved.");
+      }
+      this.validateResponses(current.exam_type_id, input.responses);
+      const now = this.clock.now();
+      const used = timeUsed == null ? current.time_used_secs : Math.max(current.time_used_secs, current.used_base_secs + timeUsed);
+      stmt(
+        this.db,
+        `UPDATE exam_sessions SET responses_json = ?, time_used_secs = ?, questions_answered = ?,
+           total_questions = COALESCE(?, total_questions), last_target_json = COALESCE(?, last_target_json),
+           updated_at = ?
+         WHERE id = ?`,
+      ).run(
+        JSON.stringify(input.responses.map(({ subjectId, sectionId, id, answer }) => ({ subjectId, sectionId, id, answer: answer ?? null }))),
+        used,
+        answered ?? input.responses.filter((r) => isAnswered(r.answer)).length,
+        total,
+        target ? JSON.stringify({ subject: target.subject, section: target.section, question: target.question }) : null,
+        now,
+        current.id,
+      );
+      return findSession(this.db, current.id)!;
+    })();
+    this.onChange(session);
+    return session;
+  }
+
+  // ------------------------------------------------------------------ hand-in
+
+  /** Grades the session from `responses` and records the hand-in; runs inside the caller's transaction. */
+  private handIn(session: SessionRow, responses: ResponseEntry[], cause: HandInCause, status: SessionStatus, timeTaken: number | null) {
+    const exam = findExam(this.db, session.exam_id)!;
+    const student = this.db.prepare("SELECT * FROM students WHERE id = ?").get(session.student_id) as StudentRow;
+    const papers: FullPaper[] = this.papersFor(student, exam, session.exam_type_id).map((p) => loadFullPaper(this.db, p));
+    const answers = new Map(responses.map((r) => [r.id, r.answer ?? null] as const));
+    const { grades } = gradePapers(papers, answers, marksOf(this.db, session.id));
+    const now = this.clock.now();
+    stmt(this.db, "DELETE FROM grades WHERE session_id = ?").run(session.id);
+    for (const g of grades) {
+      stmt(
+        this.db,
+        `INSERT INTO grades (id, session_id, student_id, subject_paper_id, subject_name, attempts, score, total_points,
+           total_questions, percentage, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+      ).run(randomUUID(), session.id, session.student_id, g.paperId, g.subjectName, session.attempt_number, g.score,
+        g.totalPoints, g.totalQuestions, g.percentage, now);
+    }
+    const used = timeTaken == null ? session.time_used_secs : Math.max(session.time_used_secs, session.used_base_secs + timeTaken);
+    stmt(
+      this.db,
+      `UPDATE exam_sessions SET status = ?, responses_json = ?, questions_answered = ?, handed_in_by = COALESCE(handed_in_by, ?),
+         student_handed_in = ?, time_used_secs = ?, time_taken_secs = ?, submitted_at = COALESCE(submitted_at, ?), updated_at = ?
+       WHERE id = ?`,
+    ).run(status, JSON.stringify(responses), responses.filter((r) => isAnswered(r.answer)).length, cause,
+      cause === "student" ? 1 : 0, used, used, now, now, session.id);
+  }
+
+  /**
+   * The student's hand-in. A session an invigilator or the violation limit already ended is
+   * accepted once more, so the answers typed since its last save are not lost.
+   */
+  submit(student: StudentRow, input: SubmitInput): SessionRow {
+    if (input.student !== student.id) throw forbidden("You can only hand in your own exam.");
+    if (input.timeTaken != null && input.timeTaken < 0) throw badInput("timeTaken cannot be negative.");
+    const session = this.db.transaction(() => {
+      const current = this.ownSession(student, input.sessionId);
+      if (current.status === "NOT_STARTED") throw conflict("This exam has not begun yet, so it cannot be handed in.");
+      if (HANDED_IN_STATUSES.has(current.status) && current.student_handed_in === 1) {
+        throw conflict("This exam has already been handed in.");
+      }
+      const exam = findExam(this.db, current.exam_id)!;
+      if (input.cass != null && input.cass !== exam.cass_id) throw badInput(`Unknown assessment component: ${input.cass}`);
+      if (input.term != null && input.term !== exam.term_id) throw badInput(`Unknown term: ${input.term}`);
+      const paperIds = new Set(papersOf(this.db, current.exam_type_id).map((p) => p.id));
+      for (const group of input.responses) {
+        if (!paperIds.has(group.question)) throw badInput(`Unknown subject paper in responses: ${group.question}`);
+      }
+      const flat = input.responses.flatMap((group) => group.answers.flat());
+      this.validateResponses(current.exam_type_id, flat);
+      const status: SessionStatus = current.status === "FLAGGED" ? "FLAGGED" : "SUBMITTED";
+      this.handIn(current, flat, "student", status, input.timeTaken ?? null);
+      return findSession(this.db, current.id)!;
+    })();
+    this.onChange(session);
+    return session;
+  }
+
+  reportViolation(student: StudentRow, sessionId: string, type: string): { violations: number; autoSubmitted: boolean } {
+    let autoSubmitted = false;
+    const session = this.db.transaction(() => {
+      const current = this.ownSession(student, sessionId);
+      if (HANDED_IN_STATUSES.has(current.status)) throw conflict("This exam has already been handed in.");
+      const now = this.clock.now();
+      stmt(this.db, "INSERT INTO violations (session_id, type, created_at) VALUES (?, ?, ?)").run(current.id, type, now);
+      stmt(this.db, "UPDATE exam_sessions SET violations = violations + 1, updated_at = ? WHERE id = ?").run(now, current.id);
+      const counted = findSession(this.db, current.id)!;
+      const security = examSettings(findExam(this.db, current.exam_id)!).security ?? {};
+      const limit = security.maxViolations ?? 0;
+      if (limit > 0 && counted.violations >= limit) {
+        autoSubmitted = security.autoSubmitOnViolation === true;
+        this.handIn(counted, responsesOf(counted), "violation", autoSubmitted ? "SUBMITTED" : "FLAGGED", null);
+      }
+      return findSession(this.db, current.id)!;
+    })();
+    this.onChange(session);
+    return { violations: session.violations, autoSubmitted };
+  }
+
+  // ------------------------------------------------------------------ invigilator
+
+  private invigilate(sessionId: string, change: (session: SessionRow, settings: ExamSettings, now: number) => void): SessionRow {
+    const session = this.db.transaction(() => {
+      const current = findSession(this.db, sessionId);
+      if (!current) throw new InvigilatorError(404, `No exam session ${sessionId}.`);
+      const settings = examSettings(findExam(this.db, current.exam_id)!);
+      change(current, settings, this.clock.now());
+      return findSession(this.db, sessionId)!;
+    })();
+    this.onChange(session);
+    return session;
+  }
+
+  private setStatus(id: string, status: SessionStatus, now: number) {
+    stmt(this.db, "UPDATE exam_sessions SET status = ?, updated_at = ? WHERE id = ?").run(status, now, id);
+  }
+
+  pause(sessionId: string): SessionRow {
+    return this.invigilate(sessionId, (s, settings, now) => {
+      if (!flagOn(settings.monitoring?.allowPause)) throw new InvigilatorError(403, "This exam does not allow pausing.");
+      if (s.status !== "ACTIVE") throw new InvigilatorError(409, `Only an ACTIVE session can be paused; this one is ${s.status}.`);
+      this.setStatus(s.id, "PAUSED", now);
+    });
+  }
+
+  resume(sessionId: string): SessionRow {
+    return this.invigilate(sessionId, (s, settings, now) => {
+      if (!flagOn(settings.monitoring?.allowResume)) throw new InvigilatorError(403, "This exam does not allow resuming.");
+      if (s.status !== "PAUSED") throw new InvigilatorError(409, `Only a PAUSED session can be resumed; this one is ${s.status}.`);
+      this.setStatus(s.id, "ACTIVE", now);
+    });
+  }
+
+  /** Adds `seconds` to the session's running total of extra time. */
+  extend(sessionId: string, seconds: number): SessionRow {
+    if (!Number.isInteger(seconds) || seconds <= 0 || seconds > MAX_EXTENSION_SECS) {
+      throw new InvigilatorError(400, `An extension is a whole number of seconds from 1 to ${MAX_EXTENSION_SECS}.`);
+    }
+    return this.invigilate(sessionId, (s, settings, now) => {
+      if (!flagOn(settings.monitoring?.allowTimeExtension)) throw new InvigilatorError(403, "This exam does not allow time extensions.");
+      if (HANDED_IN_STATUSES.has(s.status)) throw new InvigilatorError(409, `The session is already ${s.status}.`);
+      stmt(this.db, "UPDATE exam_sessions SET extra_time_secs = extra_time_secs + ?, updated_at = ? WHERE id = ?").run(seconds, now, s.id);
+    });
+  }
+
+  /** Ends the session for the student ("SUBMITTED") or for review ("FLAGGED"), grading the saved answers. */
+  forceEnd(sessionId: string, status: "SUBMITTED" | "FLAGGED"): SessionRow {
+    return this.invigilate(sessionId, (s, settings) => {
+      if (!flagOn(settings.monitoring?.allowForceSubmit)) throw new InvigilatorError(403, "This exam does not allow force-submitting.");
+      if (HANDED_IN_STATUSES.has(s.status)) throw new InvigilatorError(409, `The session is already ${s.status}.`);
+      this.handIn(s, responsesOf(s), "invigilator", status, null);
+    });
+  }
+
+  listForType(examTypeId: string): SessionRow[] {
+    return stmt(this.db, "SELECT * FROM exam_sessions WHERE exam_type_id = ? ORDER BY created_at").all(examTypeId) as SessionRow[];
+  }
+}
+
+export function marksOf(db: Db, sessionId: string) {
+  const rows = stmt(db, "SELECT question_id, score, feedback FROM marks WHERE session_id = ?").all(sessionId) as {
+    question_id: string;
+    score: number;
+    feedback: string | null;
+  }[];
+  return new Map(rows.map((r) => [r.question_id, { score: r.score, feedback: r.feedback }] as const));
+}
+
+/** Seconds until a fixed-duration paper closes for everyone; null when the paper runs on each student's clock. */
+export function closesInSecs(settings: ExamSettings, type: ExamTypeRow, now: number): number | null {
+  if (settings.timing?.durationMode !== "FIXED" || type.closes_at == null) return null;
+  return secondsUntil(type.closes_at, now);
+}

@@ -1,0 +1,66 @@
+import { existsSync } from "node:fs";
+import { parseArgs } from "node:util";
+import { openDatabase } from "./db/database.js";
+import { createApp } from "./app.js";
+import { seedDemo } from "./seed/demo.js";
+
+const USAGE = `Usage: npm start -- --port <port> --db <file> [--seed demo] [--host <address>]
+  --port        port to listen on (default 4000)
+  --db          SQLite file (created when missing)
+  --seed demo   when the file does not exist yet, create it with the demo school
+  --host        address to listen on (default 127.0.0.1)
+  --cors-origin another browser origin to admit (repeatable)
+Environment: CBT_ADMIN_TOKEN switches on the invigilator interface with that bearer token.`;
+
+async function main(): Promise<void> {
+  const { values } = parseArgs({
+    options: {
+      port: { type: "string", default: "4000" },
+      db: { type: "string" },
+      seed: { type: "string" },
+      host: { type: "string", default: "127.0.0.1" },
+      "cors-origin": { type: "string", multiple: true, default: [] },
+      help: { type: "boolean", default: false },
+    },
+  });
+  if (values.help) {
+    console.log(USAGE);
+    return;
+  }
+  const port = Number(values.port);
+  if (!values.db || !Number.isInteger(port) || port < 0 || port > 65535) {
+    console.error(USAGE);
+    process.exit(2);
+  }
+  if (values.seed !== undefined && values.seed !== "demo") {
+    console.error(`Unknown seed "${values.seed}": the only seed is "demo".`);
+    process.exit(2);
+  }
+
+  const fresh = !existsSync(values.db);
+  const db = openDatabase(values.db);
+  if (values.seed === "demo" && fresh) {
+    await seedDemo(db);
+    console.log(`Created ${values.db} with the demo school.`);
+  }
+
+  const adminToken = process.env.CBT_ADMIN_TOKEN?.trim() || undefined;
+  const app = createApp({ db, adminToken, extraOrigins: values["cors-origin"] });
+  app.server.listen(port, values.host, () => {
+    const address = app.server.address();
+    const actual = typeof address === "object" && address ? address.port : port;
+    console.log(`Exam server on http://${values.host}:${actual} (GraphQL /graphql, live sessions /socket-io)`);
+    console.log(adminToken ? "Invigilator interface on /invigilator/ (admin token set)." : "Invigilator interface off: set CBT_ADMIN_TOKEN to use it.");
+  });
+
+  const stop = () => {
+    void app.close().then(() => {
+      db.close();
+      process.exit(0);
+    });
+  };
+  process.on("SIGINT", stop);
+  process.on("SIGTERM", stop);
+}
+
+await main();
