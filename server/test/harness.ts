@@ -1,0 +1,164 @@
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { AddressInfo } from "node:net";
+import { io as connect, type Socket } from "socket.io-client";
+import { openDatabase, type Db } from "../src/db/database.js";
+import { createApp, type App } from "../src/app.js";
+import { ManualClock } from "../src/clock.js";
+import { seedDemo, DEMO_PASSWORD } from "../src/seed/demo.js";
+
+export const ADMIN_TOKEN = "test-admin-token";
+
+export interface GraphQLAnswer<T = Record<string, any>> {
+  status: number;
+  data?: T | null;
+  errors?: { message: string; extensions?: { code?: string; [key: string]: unknown } }[];
+}
+
+export interface TestServer {
+  url: string;
+  db: Db;
+  app: App;
+  clock: ManualClock;
+  gql<T = Record<string, any>>(query: string, variables?: Record<string, unknown>, token?: string): Promise<GraphQLAnswer<T>>;
+  login(studentId: string, password?: string): Promise<{ token: string; id: string }>;
+  socket(options?: { origin?: string }): Promise<Socket>;
+  invigilate(method: string, path: string, body?: unknown, token?: string): Promise<{ status: number; body: any }>;
+  close(): Promise<void>;
+}
+
+/**
+ * A real server on a loopback port over a fresh SQLite file. `seed` fills the database; the demo
+ * school is the default. Time moves only when a test advances the clock.
+ */
+export async function startServer(options: { seed?: (db: Db, now: number) => void | Promise<void>; adminToken?: string | null } = {}): Promise<TestServer> {
+  const dir = mkdtempSync(join(tmpdir(), "cbt-server-test-"));
+  const db = openDatabase(join(dir, "test.db"));
+  const clock = new ManualClock();
+  await (options.seed ?? seedDemo)(db, clock.now());
+  const app = createApp({
+    db,
+    clock,
+    adminToken: options.adminToken === null ? undefined : (options.adminToken ?? ADMIN_TOKEN),
+    log: () => {},
+  });
+  await new Promise<void>((resolve) => app.server.listen(0, "127.0.0.1", resolve));
+  const url = `http://127.0.0.1:${(app.server.address() as AddressInfo).port}`;
+  const sockets: Socket[] = [];
+
+  const gql: TestServer["gql"] = async (query, variables = {}, token) => {
+    const response = await fetch(`${url}/graphql`, {
+      method: "POST",
+      headers: { "content-type": "application/json", authorization: token ? `Bearer ${token}` : "" },
+      body: JSON.stringify({ query, variables }),
+    });
+    return { status: response.status, ...(await response.json()) };
+  };
+
+  return {
+    url,
+    db,
+    app,
+    clock,
+    gql,
+    async login(studentId, password = DEMO_PASSWORD) {
+      const answer = await gql(
+        `mutation($s: String!, $p: String!) { studentLogin(studentId: $s, password: $p) { token student { id } } }`,
+        { s: studentId, p: password },
+      );
+      if (!answer.data?.studentLogin) throw new Error(`login failed: ${JSON.stringify(answer.errors)}`);
+      return { token: answer.data.studentLogin.token, id: answer.data.studentLogin.student.id };
+    },
+    async socket({ origin } = {}) {
+      const socket = connect(url, {
+        path: "/socket-io",
+        forceNew: true,
+        reconnection: false,
+        transports: origin ? ["polling"] : ["websocket"],
+        extraHeaders: origin ? { origin } : undefined,
+      });
+      sockets.push(socket);
+      await new Promise<void>((resolve, reject) => {
+        socket.once("connect", () => resolve());
+        socket.once("connect_error", reject);
+      });
+      return socket;
+    },
+    async invigilate(method, path, body, token = ADMIN_TOKEN) {
+      const response = await fetch(`${url}/invigilator/${path}`, {
+        method,
+        headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      return { status: response.status, body: await response.json() };
+    },
+    async close() {
+      for (const s of sockets) s.disconnect();
+      await app.close();
+      db.close();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** The code of the first error of an answer. */
+export const codeOf = (answer: GraphQLAnswer) => answer.errors?.[0]?.extensions?.code;
+
+/** Resolves with the next `event` on `socket`, or rejects after `ms`. */
+export function nextEvent<T = any>(socket: Socket, event: string, ms = 2000): Promise<T> {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no ${event} within ${ms} ms`)), ms);
+    socket.once(event, (payload: T) => {
+      clearTimeout(timer);
+      resolve(payload);
+    });
+  });
+}
+
+/** Collects every `event` on `socket` from now on. */
+export function collect<T = any>(socket: Socket, event: string): T[] {
+  const seen: T[] = [];
+  socket.on(event, (payload: T) => seen.push(payload));
+  return seen;
+}
+
+export function joinRoom(socket: Socket, examTypeId: string): Promise<{ ok: boolean }> {
+  return new Promise((resolve) => socket.emit("joinExamRoom", { examTypeId }, resolve));
+}
+
+// --- operation documents shared by the tests, as the client writes them
+
+export const START = `mutation startExamSession($input: StartExamSessionInput!) {
+  startExamSession(input: $input) {
+    sessionId status attemptNumber timeAllowedSecs extraTimeSecs timeUsedSecs shuffleSeed createdAt
+    minBriefingWaitSecs briefingWaitRemainingSecs closesInSecs
+    responses { subjectId sectionId id answer } lastTarget { subject section question }
+  }
+}`;
+export const BEGIN = `mutation beginExamSession($input: BeginExamSessionInput!) {
+  beginExamSession(input: $input) { sessionId status timeAllowedSecs extraTimeSecs timeUsedSecs closesInSecs }
+}`;
+export const SAVE = `mutation saveExamSession($input: SaveExamSessionInput!) { saveExamSession(input: $input) { id } }`;
+export const EXISTING = `query existingSession($examType: ID!, $student: ID!) {
+  existingSession(examType: $examType, student: $student) {
+    sessionId status attemptNumber timeAllowedSecs extraTimeSecs timeUsedSecs
+    responses { subjectId sectionId id answer } lastTarget { subject section question }
+    override { extraTime attemptLimit allowAccess }
+  }
+}`;
+export const QUESTIONS = `query examQuestions($input: GetExamQuestionsInput!) {
+  examQuestions(input: $input) {
+    id paper subject { id name } totalQuestions
+    sections { id name passage passageImage electiveAnswerCount questions { id question options questionType points compulsory section image } }
+  }
+}`;
+export const SUBMIT = `mutation submitResponse($input: SubmitExamResponseInput!) {
+  submitResponse(input: $input) {
+    grades { attempts id subject { name } percentage totalPoints totalQuestions }
+    review { id subjectName paper sectionName number question questionType options studentAnswer answered
+             correctAnswer explanation feedback isCorrect score maxScore pending }
+    timeTaken
+  }
+}`;
+export const VIOLATION = `mutation reportViolation($input: ReportViolationInput!) { reportViolation(input: $input) { violations autoSubmitted } }`;
