@@ -10,6 +10,9 @@ const pureModules = [
   "src/components/ui/dateText.ts",
   "src/components/portal/statusCard.ts",
   "src/lib/**/*.ts",
+  "src/components/exam/records/*.ts",
+  "src/components/helpers/sanitise.ts",
+  "src/components/helpers/renderMath.ts",
 ];
 
 export default tseslint.config(

@@ -1,7 +1,8 @@
 import { createSlice, type PayloadAction } from "@reduxjs/toolkit";
 
-/** The exam meta; its full shape belongs to the exam records. */
-export type ExamMeta = Record<string, unknown> & { time?: number; name?: string };
+import type { ExamMeta } from "../components/exam/records/examRecords";
+
+export type { ExamMeta };
 
 /** One answer entry of the responses (the three-level list parallel to the paper). */
 export interface ResponseEntry {
