@@ -1,0 +1,85 @@
+import { render } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { RenderHTML } from "./RenderHTML";
+
+function shown(html: string | null | undefined, className?: string): HTMLElement {
+  const { container } = render(<RenderHTML html={html} className={className} />);
+  return container.firstElementChild as HTMLElement;
+}
+
+describe("RenderHTML", () => {
+  describe("valid", () => {
+    it.each([
+      ["entity-escaped bold shows bold", "&lt;b&gt;bold&lt;/b&gt;", "<b>bold</b>", "bold"],
+      ["doubly escaped markup shows its characters", "&amp;lt;b&amp;gt;bold", "&amp;lt;b&amp;gt;bold", "&lt;b&gt;bold"],
+      ["a lone less-than before a space stays text", "x &lt; 5", "x &lt; 5", "x < 5"],
+      ["a less-than before a letter opens an element that swallows the rest", "a&lt;b", "a", "a"],
+      ["dollar signs are shown as typed", "<p>Pay $5 or $x^2$</p>", "<p>Pay $5 or $x^2$</p>", "Pay $5 or $x^2$"],
+    ])("%s", (_name, html, innerHTML, text) => {
+      const view = shown(html);
+      expect(view.innerHTML).toBe(innerHTML);
+      expect(view.textContent).toBe(text);
+    });
+
+    it.each([
+      ["its own class alone", undefined, "text"],
+      ["its own class, then the caller's", "option-label", "text option-label"],
+    ])("the container carries %s", (_name, className, expected) => {
+      expect(shown("<p>x</p>", className).className).toBe(expected);
+    });
+
+    it("draws the formulas of what it placed", () => {
+      const view = shown('<p>Half is <span data-type="inline-math" data-latex="\\frac{1}{2}"></span></p>');
+      const element = view.querySelector("[data-latex]")!;
+      expect(element.querySelector(".katex .mfrac")).not.toBeNull();
+      expect(element.getAttribute("data-math-drawn")).toBe("\\frac{1}{2}");
+    });
+  });
+
+  describe("invalid", () => {
+    it.each([
+      ["an entity-escaped script", "&lt;script&gt;window.hit = 1&lt;/script&gt;ok", "ok"],
+      ["an onclick attribute", '<p onclick="window.hit = 1">ok</p>', "<p>ok</p>"],
+      ["a javascript: link address", '<a href="javascript:window.hit=1">ok</a>', "<a>ok</a>"],
+      ["an entity-escaped event handler", "&lt;img src=x onerror=&quot;window.hit=1&quot;&gt;", '<img src="x">'],
+    ])("%s is removed", (_name, html, innerHTML) => {
+      expect(shown(html).innerHTML).toBe(innerHTML);
+    });
+
+    it.each([
+      ["missing", undefined],
+      ["null", null],
+      ["empty", ""],
+    ])("a %s input gives an empty container", (_name, html) => {
+      expect(shown(html).innerHTML).toBe("");
+    });
+  });
+
+  describe("edge cases", () => {
+    it("keeps drawn formulas when redrawn with the same HTML, and replaces them when it changes", () => {
+      const html = '<div data-latex="x^2"></div>';
+      const { container, rerender } = render(<RenderHTML html={html} />);
+      const before = container.querySelector("[data-latex]");
+      const drawing = before?.firstChild;
+
+      rerender(<RenderHTML html={html} className="again" />);
+      const same = container.querySelector("[data-latex]");
+      expect(same).toBe(before);
+      expect(same?.firstChild).toBe(drawing);
+
+      rerender(<RenderHTML html={'<div data-latex="y^3"></div>'} />);
+      const changed = container.querySelector("[data-latex]");
+      expect(changed).not.toBe(before);
+      expect(changed?.getAttribute("data-math-drawn")).toBe("y^3");
+      expect(changed?.querySelector(".katex-display")).not.toBeNull();
+    });
+
+    it("places nothing new when a changed string sanitises to what is already shown", () => {
+      const { container, rerender } = render(<RenderHTML html={'<span data-latex="z"></span>'} />);
+      const before = container.querySelector("[data-latex]");
+      rerender(<RenderHTML html={'<span data-latex="z" onclick="x()"></span>'} />);
+      expect(container.querySelector("[data-latex]")).toBe(before);
+      expect(before?.getAttribute("data-math-drawn")).toBe("z");
+    });
+  });
+});
