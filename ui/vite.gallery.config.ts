@@ -1,12 +1,20 @@
+import { fileURLToPath } from "node:url";
 import { defineConfig, mergeConfig } from "vitest/config";
 import base from "./vite.config";
 
-// The component gallery used by browser tests; built apart from the shipped UI.
+const page = (name: string) => fileURLToPath(new URL(`./gallery/${name}`, import.meta.url));
+
+// The component gallery used by browser tests; built apart from the shipped UI. Each page is its
+// own entry: the shared surfaces, and the content view's sanitiser check.
 export default mergeConfig(
   base,
   defineConfig({
     root: "gallery",
     publicDir: false,
-    build: { outDir: "../dist-gallery", emptyOutDir: true },
+    build: {
+      outDir: "../dist-gallery",
+      emptyOutDir: true,
+      rolldownOptions: { input: { index: page("index.html"), sanitiser: page("sanitiser.html") } },
+    },
   }),
 );

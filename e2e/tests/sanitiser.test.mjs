@@ -1,0 +1,122 @@
+// The content view in a real browser: known script-injection markup shown through `RenderHTML`
+// runs nothing, and the markup the exam content relies on survives.
+//
+// Each payload in fixtures/script-injection.json reports itself with xss('<its name>') (a frame of
+// another origin posts "xss:<name>"), so a payload that runs leaves its name in the page's `hits`.
+// `runsUnsanitised` marks the payloads that do run in this browser when the same markup is placed
+// without the sanitiser; the control test proves they are live and the detector sees them.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, openPage } from "../lib/browser.mjs";
+import { startStaticServer } from "../lib/staticServer.mjs";
+
+const GALLERY = new URL("../../ui/dist-gallery/", import.meta.url).pathname;
+const fixture = (name) => JSON.parse(readFileSync(new URL(`../fixtures/${name}`, import.meta.url), "utf8"));
+const injections = fixture("script-injection.json");
+const kept = fixture("kept-markup.json");
+
+// Long enough for asynchronous payloads (load errors, toggles, animation starts, frames) to fire;
+// the control below runs the same wait and sees every live payload fire within it.
+const SETTLE_MS = 1000;
+
+let gallery;
+let browser;
+
+before(async () => {
+  gallery = await startStaticServer(GALLERY);
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await gallery?.close();
+});
+
+async function openContentPage() {
+  const { context, page } = await openPage(browser);
+  await page.goto(`${gallery.url}/sanitiser.html`);
+  await page.waitForFunction(() => window.contentPage !== undefined);
+  return { context, page };
+}
+
+/** Every way a student's pointer or keyboard could set off a handler or a link, on every element. */
+function interactWithEverything() {
+  for (const element of document.querySelectorAll("#root *")) {
+    for (const type of ["mouseover", "mouseenter", "mousedown", "mouseup", "focusin"]) {
+      element.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, view: window }));
+    }
+    element.focus?.();
+    element.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, view: window }));
+  }
+}
+
+/** Shows `cases` in a fresh page (sanitised unless told), interacts, waits and returns the reports. */
+async function showAndCollect(cases, { sanitised = true } = {}) {
+  const { context, page } = await openContentPage();
+  try {
+    const start = page.url();
+    await page.evaluate(
+      ({ cases, sanitised }) => (sanitised ? window.contentPage.show(cases) : window.contentPage.showUnsanitised(cases)),
+      { cases, sanitised },
+    );
+    await page.evaluate(interactWithEverything);
+    await page.waitForTimeout(SETTLE_MS);
+    assert.equal(page.url(), start, "the page must not have been navigated away");
+    return { hits: await page.evaluate(() => [...new Set(window.contentPage.hits)]), html: await page.locator("#root").innerHTML() };
+  } finally {
+    await context.close();
+  }
+}
+
+describe("script injection through the content view", () => {
+  it("control: the live payloads run when the same markup is placed without the sanitiser", async () => {
+    const live = injections.filter((c) => c.runsUnsanitised);
+    const { hits } = await showAndCollect(live, { sanitised: false });
+    assert.deepEqual(hits.sort(), live.map((c) => c.name).sort());
+  });
+
+  it(`none of the ${injections.length} payloads runs through RenderHTML`, async () => {
+    const { hits, html } = await showAndCollect(injections);
+    assert.deepEqual(hits, []);
+    // Every case was shown, and what is left carries no handler and no script address.
+    for (const { name } of injections) assert.ok(html.includes(`data-case="${name}"`), name);
+    assert.doesNotMatch(html, /\son[a-z]+=/i);
+    assert.doesNotMatch(html, /javascript:|<script|<iframe|<object|<embed/i);
+  });
+});
+
+describe("markup the exam content relies on", () => {
+  let result;
+
+  before(async () => {
+    const { context, page } = await openContentPage();
+    try {
+      await page.evaluate((cases) => window.contentPage.show(cases), kept);
+      await page.evaluate(() => document.fonts.ready);
+      result = await page.evaluate((cases) => {
+        const missing = [];
+        for (const { name, selectors } of cases) {
+          const section = document.querySelector(`[data-case="${CSS.escape(name)}"]`);
+          for (const selector of selectors) if (!section?.querySelector(selector)) missing.push(`${name}: ${selector}`);
+        }
+        const own = (entry) => entry.name.startsWith(location.origin);
+        return {
+          missing,
+          katexFontsLoaded: [...document.fonts].filter((f) => f.family.startsWith("KaTeX") && f.status === "loaded").map((f) => f.family),
+          fontRequests: performance.getEntriesByType("resource").filter((e) => /KaTeX_.*\.woff2$/.test(e.name)).map((e) => own(e)),
+        };
+      }, kept);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it("keeps every listed element and attribute", () => {
+    assert.deepEqual(result.missing, []);
+  });
+
+  it("draws formulas with the typesetter's fonts from the UI's own files", () => {
+    assert.ok(result.katexFontsLoaded.includes("KaTeX_Main"), `loaded: ${result.katexFontsLoaded.join(", ")}`);
+    assert.ok(result.fontRequests.length > 0 && result.fontRequests.every(Boolean), "every KaTeX font comes from the page's origin");
+  });
+});
