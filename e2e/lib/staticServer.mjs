@@ -4,7 +4,8 @@ import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize } from "node:path";
 
-export const UI_DIST = new URL("../../ui/dist/", import.meta.url).pathname;
+// The browser suite builds the UI for the test server's port into dist-e2e.
+export const UI_DIST = new URL("../../ui/dist-e2e/", import.meta.url).pathname;
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -22,7 +23,7 @@ const TYPES = {
 /** Starts the static server on a free loopback port; resolves to { url, close }. */
 export async function startStaticServer(root = UI_DIST) {
   if (!existsSync(join(root, "index.html"))) {
-    throw new Error(`No UI build at ${root}: run "npm --prefix ui run build" first`);
+    throw new Error(`No UI build at ${root}: run scripts/suites/40-browser.sh, which builds it`);
   }
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url, "http://x").pathname);

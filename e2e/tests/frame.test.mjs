@@ -51,7 +51,7 @@ describe("routes and guards", () => {
     it(c.name, async () => {
       const { context, page } = await visit(c.path, c.storage);
       try {
-        await page.locator(`[data-screen-placeholder="${c.screen}"]`).waitFor();
+        await page.locator(`[data-screen="${c.screen}"]`).waitFor();
         assert.equal(new URL(page.url()).pathname, c.lands);
       } finally {
         await context.close();
@@ -62,11 +62,11 @@ describe("routes and guards", () => {
   it("a back step on the dashboard leaves the student there", async () => {
     const { context, page } = await visit("/dashboard", signedIn);
     try {
-      await page.locator('[data-screen-placeholder="Dashboard"]').waitFor();
+      await page.locator('[data-screen="Dashboard"]').waitFor();
       await page.goBack();
       await page.waitForTimeout(300);
       assert.equal(new URL(page.url()).pathname, "/dashboard");
-      assert.equal(await page.locator('[data-screen-placeholder="Dashboard"]').count(), 1);
+      assert.equal(await page.locator('[data-screen="Dashboard"]').count(), 1);
     } finally {
       await context.close();
     }
@@ -92,7 +92,7 @@ describe("crash guard", () => {
       assert.ok(logged.some((t) => t.startsWith("CBT crash caught by ErrorBoundary:")), logged.join("\n"));
       await page.screenshot({ path: SHOTS + "crash-screen.png" });
       await page.getByRole("button", { name: "Reload" }).click();
-      await page.locator('[data-screen-placeholder="Dashboard"]').waitFor();
+      await page.locator('[data-screen="Dashboard"]').waitFor();
       assert.equal(new URL(page.url()).pathname, "/dashboard");
     } finally {
       await context.close();

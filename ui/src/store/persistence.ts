@@ -80,3 +80,12 @@ export function readToken(storage: Storage | undefined = safeLocalStorage()): st
     return "";
   }
 }
+
+/** Writes a plain-text value (the token is stored as written, not as JSON). */
+export function writeStoredText(key: string, value: string, storage: Storage | undefined = safeLocalStorage()): void {
+  try {
+    storage?.setItem(key, value);
+  } catch (error) {
+    console.error(`Could not store "${key}":`, error);
+  }
+}

@@ -1,13 +1,206 @@
+import { useState } from "react";
+import { Link, useNavigate } from "react-router";
+import { setExam } from "../../store/ExamStore";
+import { resetNotification, setNotification } from "../../store/NotificationStore";
+import { useAppDispatch, useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../App/backStepLock";
-import { ScreenPlaceholder } from "../App/ScreenPlaceholder";
+import { NameCase } from "../helpers/casing";
+import { newNotification } from "../helpers/notification";
 import { NotificationLayer } from "../portal/NotificationLayer";
+import { runQuery } from "../query/client";
+import "../styles/dashboard/Dashboard.css";
+import { DateControl } from "../ui/DateControl";
+import { ChartIcon, ChevronRightIcon, CogIcon, PlayIcon, SparkIcon } from "../ui/icons";
+import { RenderHTML } from "../ui/RenderHTML";
+import {
+  activeExamId,
+  dashboardExamMeta,
+  formatTimeAllowed,
+  ineligibleReason,
+  questionIdsFor,
+  startButtonOf,
+  startRefusal,
+  type ExamInfo,
+  type SessionInfo,
+  type StudentInfo,
+} from "./dashboardRules";
+import { EXISTING_SESSION } from "./operations";
+import { StudentDetails } from "./StudentDetails";
+import { useExamInfo } from "./useExamInfo";
 
+const NO_ACTIVE_EXAM = "Your school doesn't have an active exam. Contact your school administrator for more info.";
+const NO_PAPERS = "You have no questions for this exam. Contact your school administrator for more info.";
+
+/** Where a signed-in student picks a paper of the school's active exam and starts or resumes it. */
 export default function DashboardScreen() {
   useBackStepLock();
+  const dispatch = useAppDispatch();
+  const navigate = useNavigate();
+  const record = useAppSelector((state) => state.student.student);
+  const student = record as StudentInfo & { lastName?: string };
+  const examId = activeExamId(student);
+  const { exam, loading } = useExamInfo(examId, student.class?.class?.class);
+
+  const [paperId, setPaperId] = useState<string | null>(null);
+  const [questionIds, setQuestionIds] = useState<string[]>([]);
+  const [session, setSession] = useState<SessionInfo | null>(null);
+  const [checking, setChecking] = useState(false);
+
+  const reason = exam ? ineligibleReason(exam, student) : null;
+  const button = startButtonOf(exam, paperId !== null, checking, session);
+
+  async function choosePaper(value: string) {
+    setSession(null);
+    if (value === "select") {
+      setPaperId(null);
+      setQuestionIds([]);
+      return;
+    }
+    setPaperId(value);
+    const paper = exam?.types?.find((t) => t.id === value);
+    setQuestionIds(paper && exam ? questionIdsFor(paper, exam, student) : []);
+    if (!student.id) return;
+    setChecking(true);
+    const { data } = await runQuery<{ existingSession: SessionInfo | null }>(EXISTING_SESSION, {
+      variables: { examType: value, student: student.id },
+      fetchPolicy: "network-only",
+    });
+    setSession(data?.existingSession ?? null);
+    setChecking(false);
+  }
+
+  function start() {
+    if (checking) return;
+    const refusal = startRefusal({ exam, student, paperId, session, questionIds });
+    if (refusal) {
+      dispatch(setNotification(newNotification("error", refusal)));
+      return;
+    }
+    const paper = exam?.types?.find((t) => t.id === paperId);
+    if (!exam || !paper) return;
+    dispatch(resetNotification());
+    dispatch(setExam(dashboardExamMeta(exam, paper, questionIds)));
+    navigate("/briefing");
+  }
+
   return (
-    <>
+    <div className="dashboard" data-screen="Dashboard">
       <NotificationLayer />
-      <ScreenPlaceholder title="Dashboard" />
-    </>
+      <main className="dashboard-main">
+        <header className="dashboard-head">
+          <h1>Welcome back, {NameCase(student.lastName ?? "")}</h1>
+          <nav className="dashboard-links">
+            <Link to="/my-results" className="pill">
+              <ChartIcon /> My results
+            </Link>
+            <Link to="/settings" className="pill pill-outline">
+              <CogIcon /> Settings
+            </Link>
+            <DateControl />
+          </nav>
+        </header>
+
+        <section className="dashboard-banner">
+          <div>
+            <h2>Good Day!</h2>
+            <p>You are almost ready to take the test. Read the instructions carefully before continuing.</p>
+          </div>
+          <div className="dashboard-prep">
+            <span className="dashboard-prep-label">Get ready first (optional)</span>
+            <Link to="/practice" className="prep-link prep-tutorial">
+              <PlayIcon size="1.6rem" />
+              <span>
+                <strong>Take the interface tutorial</strong>
+                <small>A short walk through the exam screen</small>
+              </span>
+              <ChevronRightIcon />
+            </Link>
+            <Link to="/practice-setup" className="prep-link prep-practice">
+              <SparkIcon size="1.6rem" />
+              <span>
+                <strong>Generate a practice exam</strong>
+                <small>Pick a subject and practise. Nothing is saved</small>
+              </span>
+              <ChevronRightIcon />
+            </Link>
+          </div>
+        </section>
+
+        <section className="dashboard-info">
+          <PapersPanel exam={exam} loading={loading} hasActiveExam={examId !== undefined} />
+          <div className="dashboard-panel">
+            <h2>Instructions</h2>
+            {loading && !exam && <p>Exam instructions will appear here.</p>}
+            {examId === undefined && <p>{NO_ACTIVE_EXAM}</p>}
+            {exam && <RenderHTML html={exam.instructions} className="dashboard-instructions" />}
+          </div>
+        </section>
+
+        <section className="dashboard-actions">
+          {exam && reason ? (
+            <p className="dashboard-ineligible">{reason}</p>
+          ) : (
+            <>
+              <select
+                className="dashboard-select"
+                aria-label="Exam type"
+                value={paperId ?? "select"}
+                onChange={(e) => void choosePaper(e.target.value)}
+              >
+                <option value="select">Select Exam Type</option>
+                {(exam?.types ?? []).map((t) => (
+                  <option key={t.id} value={t.id}>
+                    {NameCase(t.type)}
+                  </option>
+                ))}
+              </select>
+              <div className="dashboard-start">
+                {button.badge && <span className={`attempt-badge ${button.badge.tone}`}>{button.badge.text}</span>}
+                <button
+                  type="button"
+                  className="start-button"
+                  disabled={button.disabled}
+                  aria-disabled={button.disabled}
+                  onClick={start}
+                >
+                  {button.label}
+                </button>
+              </div>
+            </>
+          )}
+        </section>
+      </main>
+      <StudentDetails />
+    </div>
+  );
+}
+
+function PapersPanel({ exam, loading, hasActiveExam }: { exam?: ExamInfo; loading: boolean; hasActiveExam: boolean }) {
+  const papers = exam?.types ?? [];
+  return (
+    <div className="dashboard-panel">
+      {exam && <h2>{NameCase(exam.name)}</h2>}
+      {loading && <p>Getting exam info</p>}
+      {!loading && exam && papers.length === 0 && <p>{NO_PAPERS}</p>}
+      {!hasActiveExam && <p>{NO_ACTIVE_EXAM}</p>}
+      {papers.map((paper) => (
+        <article key={paper.id} className="paper-card">
+          <header>
+            <h3>{NameCase(paper.type)}</h3>
+            <span>{formatTimeAllowed(paper.timeAllowed)}</span>
+          </header>
+          {(paper.questions ?? []).map((sp) => (
+            <p key={sp.id} className="paper-line">
+              <span>
+                {NameCase(sp.subject?.name ?? "")} - {NameCase(sp.paper ?? "")}
+              </span>
+              <span>
+                Total Questions: <b>{sp.totalQuestions ?? 0}</b>
+              </span>
+            </p>
+          ))}
+        </article>
+      ))}
+    </div>
   );
 }

@@ -58,3 +58,11 @@ export function isPermanentGraphQLError(error: unknown): boolean {
   const code = toOperationError(error).code;
   return code !== undefined && PERMANENT_ERROR_CODES.has(code);
 }
+
+/** The messages the server wrote into its GraphQL errors, joined by line breaks; "" when none. */
+export function serverMessage(error: OperationError): string {
+  return error.graphQLErrors
+    .map((e) => e.message)
+    .filter((m): m is string => typeof m === "string" && m !== "")
+    .join("\n");
+}

@@ -1,0 +1,51 @@
+// Starts the reference exam server with fresh demo data for one test file.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+/** The port the test build of the UI is built for (see scripts/suites/40-browser.sh). */
+export const E2E_SERVER_PORT = Number(process.env.CBT_E2E_SERVER_PORT || 4517);
+export const E2E_ADMIN_TOKEN = "e2e-admin-token";
+
+const SERVER_DIR = new URL("../../server/", import.meta.url).pathname;
+
+/** Resolves to { url, stop } once the server answers; rejects when it does not start in time. */
+export async function startReferenceServer({ port = E2E_SERVER_PORT } = {}) {
+  const dir = mkdtempSync(join(tmpdir(), "cbt-e2e-"));
+  const child = spawn("npm", ["start", "--silent", "--", "--port", String(port), "--db", join(dir, "exam.db"), "--seed", "demo"], {
+    cwd: SERVER_DIR,
+    env: { ...process.env, CBT_ADMIN_TOKEN: E2E_ADMIN_TOKEN },
+    stdio: ["ignore", "pipe", "pipe"],
+    detached: true,
+  });
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  child.stderr.on("data", (d) => (output += d));
+  const url = `http://127.0.0.1:${port}`;
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    if (child.exitCode !== null) throw new Error(`reference server exited:\n${output}`);
+    try {
+      const res = await fetch(`${url}/generate_204`);
+      if (res.status === 204) break;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) {
+      process.kill(-child.pid, "SIGKILL");
+      throw new Error(`reference server did not start:\n${output}`);
+    }
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  return {
+    url,
+    async stop() {
+      if (child.exitCode === null) {
+        process.kill(-child.pid, "SIGTERM");
+        await new Promise((r) => child.once("exit", r));
+      }
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,56 @@
+import { useNavigate } from "react-router";
+import { useAppDispatch, useAppSelector } from "../../store/Store";
+import { className, FullName, GetAge, NameCase } from "../helpers/casing";
+import { logoutSequence } from "../helpers/logout";
+import "../styles/dashboard/StudentDetails.css";
+import { PersonIcon } from "../ui/icons";
+
+interface StudentRecordView {
+  firstName?: string;
+  lastName?: string;
+  image?: string | null;
+  dob?: string | null;
+  sex?: string | null;
+  department?: string | null;
+  class?: { class?: { class?: number } | null } | null;
+}
+
+/** The signed-in student's panel: photo, name, personal details and the way out. */
+export function StudentDetails() {
+  const dispatch = useAppDispatch();
+  const navigate = useNavigate();
+  const record = useAppSelector((state) => state.student.student);
+  const student = record as StudentRecordView;
+  const rows: [string, string][] = [
+    ["Full Name:", FullName(student)],
+    ["Age:", student.dob ? String(GetAge(student.dob)) : ""],
+    ["Sex:", NameCase(student.sex)],
+    ["Class:", className(record, student.class?.class?.class)],
+    ["Department:", student.department ? NameCase(student.department) : ""],
+  ];
+
+  return (
+    <aside className="student-details">
+      <button type="button" className="student-logout" onClick={() => void logoutSequence(navigate, dispatch)}>
+        Logout
+      </button>
+      {student.image ? (
+        <img className="student-photo" src={student.image} alt="Student pic" />
+      ) : (
+        <div className="student-photo student-photo-empty" role="img" aria-label="Student pic">
+          <PersonIcon size="6rem" />
+        </div>
+      )}
+      <p className="student-name">{FullName(student)}</p>
+      <h3>Personal Details</h3>
+      <dl className="student-rows">
+        {rows.map(([label, value]) => (
+          <div key={label} className="student-row">
+            <dt>{label}</dt>
+            <dd>{value}</dd>
+          </div>
+        ))}
+      </dl>
+    </aside>
+  );
+}
