@@ -74,6 +74,13 @@ describe("RenderHTML", () => {
       expect(changed?.querySelector(".katex-display")).not.toBeNull();
     });
 
+    it("draws a formula whose stored HTML already carries a drawn marker and stale content", () => {
+      const element = shown('<span data-latex="x^2" data-math-drawn="x^2">stale</span>').querySelector("[data-latex]")!;
+      expect(element.textContent).not.toContain("stale");
+      expect(element.querySelector(".katex")).not.toBeNull();
+      expect(element.getAttribute("data-math-drawn")).toBe("x^2");
+    });
+
     it("places nothing new when a changed string sanitises to what is already shown", () => {
       const { container, rerender } = render(<RenderHTML html={'<span data-latex="z"></span>'} />);
       const before = container.querySelector("[data-latex]");

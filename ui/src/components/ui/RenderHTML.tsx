@@ -31,6 +31,11 @@ export function RenderHTML({ html, className }: RenderHTMLProps) {
     if (clean !== placed.current) {
       container.innerHTML = clean;
       placed.current = clean;
+      // A drawn marker that arrived with the HTML (copied from drawn content) would make the
+      // drawing skip a formula that was never drawn here; what was just placed is undrawn.
+      for (const element of Array.from(container.querySelectorAll("[data-math-drawn]"))) {
+        element.removeAttribute("data-math-drawn");
+      }
     }
   }, [html]);
   useMathRendering(ref, html);
