@@ -1,7 +1,7 @@
 import type { Server as SocketServer, Socket } from "socket.io";
 import type { Db } from "../db/database.js";
 import { findExamType } from "../domain/exams/catalog.js";
-import { statsOfType, type SessionRow } from "../domain/sessions/store.js";
+import { statsOfType, type SessionRow, type SessionStats } from "../domain/sessions/store.js";
 
 export const ROOM_PREFIX = "exam:";
 const MAX_ID_CHARS = 128;
@@ -40,6 +40,11 @@ function examTypeIdOf(payload: unknown): string | null {
 
 /** Rooms per paper ("exam:" + exam type id) and the "studentExamSession" broadcast. */
 export class LiveHub {
+  // Statistics count sessions by status, and a save (the bulk of all changes) never changes a
+  // status: they are counted again only when some session's status has moved.
+  private readonly stats = new Map<string, SessionStats>();
+  private readonly lastStatus = new Map<string, string>();
+
   constructor(
     private readonly io: SocketServer,
     private readonly db: Db,
@@ -66,9 +71,18 @@ export class LiveHub {
 
   /** Sends the changed session and its paper's statistics to the paper's room. */
   publish(session: SessionRow): void {
-    const room = ROOM_PREFIX + session.exam_type_id;
-    // Skip the statistics query when nobody listens: saves are the hot path.
+    const typeId = session.exam_type_id;
+    if (this.lastStatus.get(session.id) !== session.status) {
+      this.lastStatus.set(session.id, session.status);
+      this.stats.delete(typeId);
+    }
+    const room = ROOM_PREFIX + typeId;
     if ((this.io.sockets.adapter.rooms.get(room)?.size ?? 0) === 0) return;
-    this.io.to(room).emit("studentExamSession", { session: liveRow(session), stats: statsOfType(this.db, session.exam_type_id) });
+    let stats = this.stats.get(typeId);
+    if (!stats) {
+      stats = statsOfType(this.db, typeId);
+      this.stats.set(typeId, stats);
+    }
+    this.io.to(room).emit("studentExamSession", { session: liveRow(session), stats });
   }
 }

@@ -26,11 +26,11 @@ export function issueToken(db: Db, clock: Clock, studentId: string): string {
 export function studentForAuthorization(db: Db, clock: Clock, header: string | null): StudentRow | null {
   const match = /^Bearer\s+(\S+)\s*$/i.exec(header ?? "");
   if (!match) return null;
-  const row = stmt(db, "SELECT student_id, expires_at FROM auth_tokens WHERE token_hash = ?").get(sha256(match[1])) as
-    | { student_id: string; expires_at: number }
-    | undefined;
-  if (!row || row.expires_at <= clock.now()) return null;
-  return findStudent(db, row.student_id) ?? null;
+  const row = stmt(
+    db,
+    "SELECT s.* FROM auth_tokens t JOIN students s ON s.id = t.student_id WHERE t.token_hash = ? AND t.expires_at > ?",
+  ).get(sha256(match[1]), clock.now()) as StudentRow | undefined;
+  return row ?? null;
 }
 
 function requireText(value: string, what: string): string {

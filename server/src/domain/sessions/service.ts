@@ -17,7 +17,7 @@ import {
 import { attemptLimit, briefingWaitSecs, flagOn, type ExamSettings } from "../exams/settings.js";
 import { gradePapers, isAnswered } from "../grading/grade.js";
 import { candidateExamTypes } from "../auth/service.js";
-import { findClass, subjectsOf, type StudentRow } from "../students/service.js";
+import { findClass, findStudent, subjectsOf, type StudentRow } from "../students/service.js";
 import {
   findOverride,
   findSession,
@@ -369,7 +369,7 @@ export class SessionService {
   /** Grades the session from `responses` and records the hand-in; runs inside the caller's transaction. */
   private handIn(session: SessionRow, responses: ResponseEntry[], cause: HandInCause, status: SessionStatus, timeTaken: number | null) {
     const exam = findExam(this.db, session.exam_id)!;
-    const student = this.db.prepare("SELECT * FROM students WHERE id = ?").get(session.student_id) as StudentRow;
+    const student = findStudent(this.db, session.student_id)!;
     const papers: FullPaper[] = this.papersFor(student, exam, session.exam_type_id).map((p) => loadFullPaper(this.db, p));
     const answers = new Map(responses.map((r) => [r.id, r.answer ?? null] as const));
     const { grades } = gradePapers(papers, answers, marksOf(this.db, session.id));
