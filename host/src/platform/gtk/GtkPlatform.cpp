@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <libsoup/soup.h>
 #include <spawn.h>
 #include <thread>
 #include <unistd.h>
@@ -81,8 +82,8 @@ GtkPlatform::GtkPlatform(std::vector<std::string> arguments)
     , m_main_loop(g_main_loop_new(nullptr, FALSE))
 {
 #ifdef CBT_ENABLE_AUTOMATION
-    for (auto const& argument : m_arguments)
-        m_automation |= argument == "--automation";
+    // WebKit's WebDriver starts the program with the address of its inspector server set.
+    m_automation = g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
 #endif
 }
 
@@ -272,6 +273,10 @@ void GtkPlatform::serve_scheme_request(WebKitURISchemeRequest* request, gpointer
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body.get()))));
     std::string const type(content_type);
     webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+    // Without headers of its own, a custom-scheme response shows the page's fetch() no type.
+    auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes the headers
     webkit_uri_scheme_response_set_status(response.get(), status, status == 404 ? "Not Found" : nullptr);
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
