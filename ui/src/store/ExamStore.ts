@@ -10,7 +10,6 @@ export interface ResponseEntry {
   sectionId?: string;
   id?: string;
   answer?: unknown;
-  [field: string]: unknown;
 }
 
 export interface ExamState {

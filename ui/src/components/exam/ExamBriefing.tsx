@@ -1,13 +1,233 @@
+import { useCallback, useEffect, useState } from "react";
+import { useNavigate } from "react-router";
+import { setExam } from "../../store/ExamStore";
+import { setNotification } from "../../store/NotificationStore";
+import { useAppDispatch, useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../App/backStepLock";
-import { ScreenPlaceholder } from "../App/ScreenPlaceholder";
+import { StudentDetails } from "../dashboard/StudentDetails";
+import { NameCase } from "../helpers/casing";
+import { newNotification } from "../helpers/notification";
 import { NotificationLayer } from "../portal/NotificationLayer";
+import { runMutation } from "../query/client";
+import "../styles/exam/Briefing.css";
+import { RenderHTML } from "../ui/RenderHTML";
+import { BeginCountdown } from "./briefing/BeginCountdown";
+import { adviceLines, beginButton, formatDuration, remainingSecs, rulesInForce } from "./briefing/briefingRules";
+import { BEGIN_EXAM_SESSION, type StartedSession } from "./briefing/operations";
+import { useBriefingSetup } from "./briefing/useBriefingSetup";
+import { examMetaAfterBegin } from "./records/examMeta";
+import type { ExamMeta, QuestionPaper } from "./records/examRecords";
+import { effectiveSettings } from "./records/settings";
 
+/** Whole seconds left until `deadline` on the steady clock. */
+const secsUntil = (deadline: number) => Math.max(0, Math.ceil((deadline - performance.now()) / 1000));
+
+/** Between the dashboard and the exam: set-up, the rules, the briefing wait and Begin. */
 export default function ExamBriefing() {
   useBackStepLock();
+  const dispatch = useAppDispatch();
+  const navigate = useNavigate();
+  const meta = useAppSelector((state) => state.exam.exam) as ExamMeta;
+  const paper = useAppSelector((state) => state.exam.questions) as QuestionPaper;
+  const student = useAppSelector((state) => state.student.student) as {
+    school?: { name?: string; branding?: { logo?: string | null } };
+  };
+
+  const [waitDeadline, setWaitDeadline] = useState<number | null>(null);
+  const [waitSecsRemaining, setWaitSecsRemaining] = useState(0);
+  const [confirmed, setConfirmed] = useState(false);
+  const [beginning, setBeginning] = useState(false);
+  const [counting, setCounting] = useState(false);
+
+  const startWait = useCallback((seconds: number) => {
+    const secs = Math.max(0, seconds);
+    setWaitDeadline(performance.now() + secs * 1000);
+    setWaitSecsRemaining(Math.ceil(secs));
+  }, []);
+  const { settingUp } = useBriefingSetup(startWait);
+
+  useEffect(() => {
+    if (waitDeadline === null) return;
+    const timer = window.setInterval(() => setWaitSecsRemaining(secsUntil(waitDeadline)), 500);
+    return () => window.clearInterval(timer);
+  }, [waitDeadline]);
+
+  const openExam = useCallback(() => navigate("/exam"), [navigate]);
+
+  async function begin() {
+    if (!meta.sessionId) {
+      dispatch(setNotification(newNotification("error", "No exam session found. Please start the exam again.")));
+      navigate("/dashboard", { replace: true });
+      return;
+    }
+    setBeginning(true);
+    const { data, error } = await runMutation<{ beginExamSession: StartedSession | null }>(BEGIN_EXAM_SESSION, {
+      variables: { input: { sessionId: meta.sessionId } },
+    });
+    setBeginning(false);
+    const begun = data?.beginExamSession;
+    if (begun && !error) {
+      const remaining = remainingSecs(begun);
+      const next = examMetaAfterBegin(meta, { remainingSecs: remaining, sessionId: begun.sessionId ?? meta.sessionId });
+      dispatch(setExam(next));
+      setCounting(true);
+      return;
+    }
+    const extensions = error?.graphQLErrors[0]?.extensions;
+    if (extensions?.reason === "BRIEFING_WAIT") {
+      startWait(typeof extensions.waitSecs === "number" ? extensions.waitSecs : 0);
+      return;
+    }
+    const message = error?.graphQLErrors.length ? error.message : (error?.message ?? "");
+    dispatch(setNotification(newNotification("error", message || "Could not begin exam")));
+  }
+
+  if (settingUp) {
+    return (
+      <div className="briefing-preparing" data-screen="Exam briefing">
+        <NotificationLayer />
+        <p>Preparing your exam…</p>
+      </div>
+    );
+  }
+
+  const effective = effectiveSettings(meta);
+  const rules = rulesInForce(meta, effective);
+  const questionCount = paper.reduce(
+    (sum, s) => sum + (s.sections ?? []).reduce((n, c) => n + (c.questions ?? []).length, 0),
+    0,
+  );
+  const button = beginButton({ waitSecsRemaining, beginning, confirmed });
+
+  return (
+    <div className="briefing" data-screen="Exam briefing">
+      <NotificationLayer />
+      <main className="briefing-main">
+        <header className="briefing-header">
+          {student.school?.branding?.logo && (
+            <img src={student.school.branding.logo} alt="school logo" className="briefing-logo" />
+          )}
+          <div>
+            <p className="briefing-school">{NameCase(student.school?.name ?? "")}</p>
+            <h1>
+              {NameCase(meta.name ?? "")}
+              {meta.type ? ` · ${NameCase(meta.type)}` : ""}
+            </h1>
+          </div>
+        </header>
+
+        <dl className="briefing-summary">
+          {meta.time !== 0 && typeof meta.time === "number" && (
+            <div>
+              <dt>Duration</dt>
+              <dd>{formatDuration(meta.time)}</dd>
+            </div>
+          )}
+          <div>
+            <dt>Questions</dt>
+            <dd>{questionCount}</dd>
+          </div>
+          <div>
+            <dt>Subjects</dt>
+            <dd>{paper.length}</dd>
+          </div>
+          {meta.cass?.name && (
+            <div>
+              <dt>Component</dt>
+              <dd>{NameCase(meta.cass.name)}</dd>
+            </div>
+          )}
+          {meta.term?.name && (
+            <div>
+              <dt>Term</dt>
+              <dd>{NameCase(meta.term.name)}</dd>
+            </div>
+          )}
+        </dl>
+
+        <div className="briefing-columns">
+          <div className="briefing-column">
+            <section className="briefing-panel">
+              <h2>Papers in this exam</h2>
+              <ul className="briefing-papers">
+                {paper.map((s) => {
+                  const sections = (s.sections ?? []).length;
+                  const count = (s.sections ?? []).reduce((n, c) => n + (c.questions ?? []).length, 0);
+                  const label = s.paper && s.paper !== "general paper" ? ` — ${NameCase(s.paper)}` : "";
+                  return (
+                    <li key={s.id}>
+                      <div>
+                        <strong>
+                          {s.subject?.name ? NameCase(s.subject.name) : "Unknown Subject"}
+                          {label}
+                        </strong>
+                        <small>
+                          {sections} {sections === 1 ? "section" : "sections"}
+                        </small>
+                      </div>
+                      <span>{count} Q</span>
+                    </li>
+                  );
+                })}
+              </ul>
+            </section>
+            {meta.instructions && (
+              <section className="briefing-panel">
+                <h2>Instructions from your school</h2>
+                <RenderHTML html={meta.instructions} />
+              </section>
+            )}
+          </div>
+
+          <div className="briefing-column">
+            {rules.length > 0 && (
+              <section className="briefing-panel">
+                <h2>Rules &amp; restrictions</h2>
+                <ul className="briefing-rules">
+                  {rules.map((rule) => (
+                    <li key={rule}>
+                      <span aria-hidden="true">⚠</span> {rule}
+                    </li>
+                  ))}
+                </ul>
+              </section>
+            )}
+          </div>
+
+          <div className="briefing-column">
+            <section className="briefing-panel">
+              <h2>Before you begin</h2>
+              <ul className="briefing-advice">
+                {adviceLines(effective).map((line) => (
+                  <li key={line.text}>{withBold(line.text, line.bold)}</li>
+                ))}
+              </ul>
+            </section>
+            <label className="briefing-confirm">
+              <input type="checkbox" checked={confirmed} onChange={(e) => setConfirmed(e.target.checked)} />
+              <span>I have read and understood the rules and instructions. I am ready to begin.</span>
+            </label>
+            <button type="button" className="briefing-begin" disabled={button.disabled} onClick={() => void begin()}>
+              {button.label}
+            </button>
+            <p className="briefing-note">The timer starts the moment you click Begin Exam.</p>
+          </div>
+        </div>
+      </main>
+      <StudentDetails />
+      {counting && <BeginCountdown onDone={openExam} />}
+    </div>
+  );
+}
+
+function withBold(text: string, bold: string | undefined) {
+  if (!bold || !text.includes(bold)) return text;
+  const [before, after] = text.split(bold);
   return (
     <>
-      <NotificationLayer />
-      <ScreenPlaceholder title="Exam briefing" />
+      {before}
+      <b>{bold}</b>
+      {after}
     </>
   );
 }
