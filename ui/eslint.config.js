@@ -13,6 +13,12 @@ const pureModules = [
   "src/components/exam/records/*.ts",
   "src/components/helpers/sanitise.ts",
   "src/components/helpers/renderMath.ts",
+  "src/components/query/liveChannelState.ts",
+  "src/components/query/liveSessionFeed.ts",
+  "src/components/hooks/internetStatus.ts",
+  "src/components/exam/clock/clockCount.ts",
+  "src/components/exam/live/liveOverride.ts",
+  "src/components/exam/security/securityRules.ts",
 ];
 
 export default tseslint.config(

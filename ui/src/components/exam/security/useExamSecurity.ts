@@ -1,0 +1,135 @@
+// The exam screen's security guards.
+//
+//   useExamSecurity({ settings: exam.settings?.security, sessionId: exam.sessionId });
+//
+// While mounted: hiding the page, copy/cut/paste and leaving fullscreen are violations as the
+// settings say; each shows its notice at once and, with a `sessionId`, is reported at once. When
+// the server answers that it has handed the exam in, the screen is left for "/result" (after
+// `onAutoSubmitted`, if given). The context menu is cancelled with copy/paste; Ctrl+Shift+I always.
+import { useCallback, useEffect, useRef } from "react";
+import { useDispatch } from "react-redux";
+import { useNavigate } from "react-router";
+import { setNotification } from "../../../store/NotificationStore";
+import { newNotification } from "../../helpers/notification";
+import { runMutation, type GraphQLClient } from "../../query/client";
+import { REPORT_VIOLATION } from "./operations";
+import {
+  AUTO_SUBMITTED_NOTICE,
+  isDevToolsShortcut,
+  securityGuards,
+  violationNotice,
+  type ExamSecurityFlags,
+  type ViolationType,
+} from "./securityRules";
+
+export interface ExamSecurityOptions {
+  /** The exam meta's `settings.security`. */
+  settings: ExamSecurityFlags | null | undefined;
+  /** The exam meta's `sessionId`; without one (practice) violations are shown but not reported. */
+  sessionId: string | null | undefined;
+  /** Called when the server has handed the exam in, just before the screen goes to "/result". */
+  onAutoSubmitted?: () => void;
+  client?: GraphQLClient;
+}
+
+interface ViolationAnswer {
+  reportViolation: { violations: number; autoSubmitted: boolean };
+}
+
+/** Asks for the whole page in fullscreen; a refusal (no user gesture, or none allowed) is ignored. */
+function requestFullscreen(): void {
+  const root = document.documentElement;
+  if (typeof root.requestFullscreen !== "function") return;
+  try {
+    void root.requestFullscreen().catch(() => {});
+  } catch {
+    // Engines that throw instead of rejecting: equally ignored.
+  }
+}
+
+export function useExamSecurity({ settings, sessionId, onAutoSubmitted, client }: ExamSecurityOptions): {
+  recordViolation: (type: ViolationType) => void;
+} {
+  const dispatch = useDispatch();
+  const navigate = useNavigate();
+  // Counted from the screen's entry, only for the notice; the server keeps the real count.
+  const count = useRef(0);
+  const onAutoSubmittedRef = useRef(onAutoSubmitted);
+  useEffect(() => {
+    onAutoSubmittedRef.current = onAutoSubmitted;
+  }, [onAutoSubmitted]);
+
+  const recordViolation = useCallback(
+    (type: ViolationType) => {
+      count.current += 1;
+      dispatch(setNotification(newNotification("error", violationNotice(type, count.current))));
+      if (!sessionId) return;
+      void runMutation<ViolationAnswer>(REPORT_VIOLATION, { variables: { input: { sessionId, type } } }, client).then(
+        ({ data, error }) => {
+          if (error) {
+            console.error("Could not report the violation:", error);
+            return;
+          }
+          if (data?.reportViolation.autoSubmitted) {
+            dispatch(setNotification(newNotification("error", AUTO_SUBMITTED_NOTICE)));
+            onAutoSubmittedRef.current?.();
+            void navigate("/result");
+          }
+        },
+      );
+    },
+    [dispatch, navigate, sessionId, client],
+  );
+
+  const { hiding, copyPaste, fullscreen } = securityGuards(settings);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (isDevToolsShortcut(event)) event.preventDefault();
+    };
+    document.addEventListener("keydown", onKey, true);
+    return () => document.removeEventListener("keydown", onKey, true);
+  }, []);
+
+  useEffect(() => {
+    if (!hiding) return;
+    const onVisibility = () => {
+      if (document.visibilityState === "hidden") recordViolation(hiding);
+    };
+    document.addEventListener("visibilitychange", onVisibility);
+    return () => document.removeEventListener("visibilitychange", onVisibility);
+  }, [hiding, recordViolation]);
+
+  useEffect(() => {
+    if (!copyPaste) return;
+    // Capture phase on the document: this runs before any field or editor below sees the event,
+    // and stopping it there keeps editors that insert pasted content themselves from acting.
+    const onClipboard = (event: ClipboardEvent) => {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      recordViolation("copy_paste");
+    };
+    const onContextMenu = (event: MouseEvent) => event.preventDefault();
+    const types = ["copy", "cut", "paste"] as const;
+    for (const type of types) document.addEventListener(type, onClipboard, true);
+    document.addEventListener("contextmenu", onContextMenu, true);
+    return () => {
+      for (const type of types) document.removeEventListener(type, onClipboard, true);
+      document.removeEventListener("contextmenu", onContextMenu, true);
+    };
+  }, [copyPaste, recordViolation]);
+
+  useEffect(() => {
+    if (!fullscreen) return;
+    requestFullscreen();
+    const onChange = () => {
+      if (document.fullscreenElement) return;
+      recordViolation("exited_fullscreen");
+      requestFullscreen();
+    };
+    document.addEventListener("fullscreenchange", onChange);
+    return () => document.removeEventListener("fullscreenchange", onChange);
+  }, [fullscreen, recordViolation]);
+
+  return { recordViolation };
+}

@@ -1,0 +1,59 @@
+// The live connection's state as the rest of the UI sees it: one value for the page, moved by the
+// connection's own happenings. Kept apart from the socket so the table can be read and tested alone.
+
+/** The five states the exam screen's resync watches. */
+export type ConnectionState = "connected" | "disconnected" | "error" | "reconnecting" | "failed";
+
+/** The state before the first connection has been made. */
+export const INITIAL_CONNECTION_STATE: ConnectionState = "disconnected";
+
+/**
+ * What the connection reports, named after the socket events that carry it: "connect" (open),
+ * "disconnect" (closed for any reason), "connect_error" (an attempt failed), "reconnect_attempt"
+ * (an attempt starts), "reconnect" (an attempt succeeded), "reconnect_failed" (the last allowed
+ * attempt after a loss failed).
+ */
+export type ChannelHappening =
+  | "connect"
+  | "disconnect"
+  | "connect_error"
+  | "reconnect_attempt"
+  | "reconnect"
+  | "reconnect_failed";
+
+export const CHANNEL_HAPPENINGS: readonly ChannelHappening[] = [
+  "connect",
+  "disconnect",
+  "connect_error",
+  "reconnect_attempt",
+  "reconnect",
+  "reconnect_failed",
+];
+
+/** The state after `happening`; every happening sets its state whatever the state before was. */
+export function connectionStateAfter(_state: ConnectionState, happening: ChannelHappening): ConnectionState {
+  switch (happening) {
+    case "connect":
+    case "reconnect":
+      return "connected";
+    case "disconnect":
+      return "disconnected";
+    case "connect_error":
+      return "error";
+    case "reconnect_attempt":
+      return "reconnecting";
+    case "reconnect_failed":
+      return "failed";
+    default:
+      return exhaustive(happening);
+  }
+}
+
+function exhaustive(value: never): never {
+  throw new Error(`Unknown channel happening: ${String(value)}`);
+}
+
+/** True when a move from `previous` to `next` is the channel coming (back) up. */
+export function isReconnection(previous: ConnectionState, next: ConnectionState): boolean {
+  return previous !== "connected" && next === "connected";
+}
