@@ -1,0 +1,81 @@
+import type { AnyExtension } from "@tiptap/core";
+import Highlight from "@tiptap/extension-highlight";
+import { BlockMath, InlineMath } from "@tiptap/extension-mathematics";
+import Subscript from "@tiptap/extension-subscript";
+import Superscript from "@tiptap/extension-superscript";
+import { Table, TableCell, TableHeader, TableRow } from "@tiptap/extension-table";
+import TextAlign from "@tiptap/extension-text-align";
+import { BackgroundColor, Color, FontSize, TextStyle } from "@tiptap/extension-text-style";
+import { Placeholder } from "@tiptap/extensions";
+import type { Node as PMNode } from "@tiptap/pm/model";
+import StarterKit from "@tiptap/starter-kit";
+
+/** Which kind of formula node a position holds. */
+export type FormulaKind = "inline" | "block";
+
+export const FORMULA_NODE: Record<FormulaKind, string> = { inline: "inlineMath", block: "blockMath" };
+
+export interface EditorExtensionOptions {
+  placeholder?: string;
+  /** A click on a formula in the editing area. */
+  onFormulaClick?: (kind: FormulaKind, latex: string, pos: number) => void;
+}
+
+// Inside the editor both kinds are typeset in text style: a block formula stands on its own line
+// but keeps the size of the text around it. Errors are drawn, never raised.
+const katexOptions = { displayMode: false, throwOnError: false, errorColor: "#cc0000", trust: false };
+
+// A span is a text style only when it sets something the model keeps; a span styled with anything
+// else (a font family, a weight read as bold) would otherwise come back as an empty <span>.
+const KEPT_TEXT_STYLE = /(^|;)\s*(color|background-color|font-size)\s*:/i;
+const AnswerTextStyle = TextStyle.extend({
+  parseHTML() {
+    return [
+      {
+        tag: "span",
+        consuming: false,
+        getAttrs: (element) => (KEPT_TEXT_STYLE.test(element.getAttribute("style") ?? "") ? {} : false),
+      },
+    ];
+  },
+});
+
+// Sub- and superscript cannot both hold: applying one takes the other away.
+const SubscriptOnly = Subscript.extend({ excludes: "superscript" });
+const SuperscriptOnly = Superscript.extend({ excludes: "subscript" });
+
+/**
+ * The editor's schema and behaviour: exactly the node and mark types of an answer, the typing
+ * patterns and shortcuts they bring, undo of 100 steps grouped by 500 ms, and a trailing paragraph.
+ */
+export function editorExtensions(options: EditorExtensionOptions = {}): AnyExtension[] {
+  const click = (kind: FormulaKind) => (node: PMNode, pos: number) =>
+    options.onFormulaClick?.(kind, String(node.attrs.latex ?? ""), pos);
+  const extensions: AnyExtension[] = [
+    StarterKit.configure({
+      heading: { levels: [1, 2, 3, 4, 5, 6] },
+      // A new list takes the marks in force at the cursor, not the block's alignment.
+      bulletList: { keepMarks: true, keepAttributes: false },
+      orderedList: { keepMarks: true, keepAttributes: false },
+      undoRedo: { depth: 100, newGroupDelay: 500 },
+      link: { openOnClick: true, autolink: true, linkOnPaste: true, defaultProtocol: "https" },
+      dropcursor: { color: "#c0392b", width: 2 },
+    }),
+    AnswerTextStyle,
+    Color,
+    BackgroundColor,
+    FontSize,
+    Highlight.configure({ multicolor: true }),
+    SubscriptOnly,
+    SuperscriptOnly,
+    TextAlign.configure({ types: ["heading", "paragraph"], alignments: ["left", "center", "right", "justify"] }),
+    Table.configure({ resizable: true, cellMinWidth: 25 }),
+    TableRow,
+    TableHeader,
+    TableCell,
+    InlineMath.configure({ katexOptions, onClick: click("inline") }),
+    BlockMath.configure({ katexOptions, onClick: click("block") }),
+  ];
+  if (options.placeholder) extensions.push(Placeholder.configure({ placeholder: options.placeholder }));
+  return extensions;
+}
