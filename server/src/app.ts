@@ -51,9 +51,8 @@ export function createApp(options: AppOptions): App {
   const log = options.log ?? ((m: string) => console.error(m));
   const allowed = originPolicy(options.extraOrigins);
 
-  let hub: LiveHub | undefined;
   const questionIndex = new QuestionIndex(db);
-  const sessions = new SessionService(db, clock, questionIndex, (session) => hub?.publish(session));
+  const sessions = new SessionService(db, clock, questionIndex, (session) => hub.publish(session));
   const services: Services = { db, clock, questionIndex, sessions, results: new ResultService(db, clock, sessions) };
 
   const yoga = createYoga<{ authorization: string | null }, Context>({
@@ -124,7 +123,8 @@ export function createApp(options: AppOptions): App {
     allowRequest: (req, done) => done(null, req.headers.origin === undefined || allowed(req.headers.origin)),
     maxHttpBufferSize: 64 * 1024,
   });
-  hub = new LiveHub(io, db);
+  // Created last, once the channel exists; sessions change only after the server is listening.
+  const hub = new LiveHub(io, db);
 
   return {
     server,
