@@ -1,13 +1,244 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { setNotification } from "../../store/NotificationStore";
+import { useAppDispatch, useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../App/backStepLock";
-import { ScreenPlaceholder } from "../App/ScreenPlaceholder";
+import { NameCase } from "../helpers/casing";
+import { serverMessage } from "../helpers/graphqlErrors";
+import { newNotification } from "../helpers/notification";
 import { NotificationLayer } from "../portal/NotificationLayer";
+import { runMutation } from "../query/client";
+import "../styles/exam/ExamScreen.css";
+import { RenderHTML } from "../ui/RenderHTML";
+import type { ExamMeta, Position, QuestionPaper } from "./records/examRecords";
+import { effectiveSettings } from "./records/settings";
+import { electiveNotice } from "./screen/answers";
+import { sectionLabel, subjectTabLabel } from "./screen/labels";
+import { findFirstAnswerablePosition, isForbidden, navigateQuestion, type NavigationRules } from "./screen/navigation";
+import { FLAG_QUESTION } from "./screen/operations";
+import { Pallet } from "./screen/Pallet";
+import { QuestionBlock, type FlagState } from "./screen/QuestionBlock";
+import { useArrowKeys } from "./screen/useArrowKeys";
 
+const samePosition = (a: Position, b: Position) =>
+  a.subject === b.subject && a.section === b.section && a.question === b.question;
+
+interface StudentView {
+  firstName?: string;
+  lastName?: string;
+  image?: string | null;
+  school?: { name?: string; branding?: { logo?: string | null } };
+}
+
+/** Where the student sits the paper. */
 export default function ExamScreen() {
   useBackStepLock();
+  const dispatch = useAppDispatch();
+  const meta = useAppSelector((state) => state.exam.exam) as ExamMeta;
+  const paper = useAppSelector((state) => state.exam.questions) as QuestionPaper;
+  const student = useAppSelector((state) => state.student.student) as StudentView;
+
+  const effective = effectiveSettings(meta);
+  const rules: NavigationRules = useMemo(
+    () => ({ allowBack: effective.allowBackNavigation, oneAtATime: effective.showOneQuestionAtATime }),
+    [effective.allowBackNavigation, effective.showOneQuestionAtATime],
+  );
+  const [position, setPosition] = useState<Position>(() => findFirstAnswerablePosition(paper));
+  const [flag, setFlag] = useState<FlagState>({ openFor: null, comment: "", sending: false });
+  const area = useRef<HTMLDivElement>(null);
+
+  // A comment typed for one question is never sent against another.
+  const flagScope = rules.oneAtATime
+    ? `${position.subject}-${position.section}-${position.question}`
+    : `${position.subject}-${position.section}`;
+  const [lastFlagScope, setLastFlagScope] = useState(flagScope);
+  if (flagScope !== lastFlagScope) {
+    setLastFlagScope(flagScope);
+    setFlag({ openFor: null, comment: "", sending: false });
+  }
+
+  const subject = paper[position.subject];
+  const sectionList = subject?.sections ?? [];
+  const currentQuestion = sectionList[position.section]?.questions?.[position.question];
+  const currentSection = currentQuestion ? sectionList.find((c) => c.id === currentQuestion.section) : undefined;
+  const shownSection = sectionList[position.section];
+  const notice = electiveNotice(currentSection);
+
+  const goTo = useCallback(
+    (destination: Position) => {
+      if (isForbidden(destination, position, rules)) return;
+      setPosition(destination);
+    },
+    [position, rules],
+  );
+
+  const move = useCallback(
+    (direction: "next" | "prev") => {
+      const next = navigateQuestion(paper, position, direction, rules);
+      if (next) setPosition(next);
+    },
+    [paper, position, rules],
+  );
+  useArrowKeys(rules.oneAtATime, move);
+
+  const chooseFromPallet = useCallback(
+    (destination: Position) => {
+      if (isForbidden(destination, position, rules)) return;
+      setPosition(destination);
+      if (!rules.oneAtATime) {
+        const id = paper[destination.subject]?.sections?.[destination.section]?.questions?.[destination.question]?.id;
+        requestAnimationFrame(() =>
+          document.getElementById(`exam-q-${id}`)?.scrollIntoView({ behavior: "smooth", block: "start" }),
+        );
+      }
+    },
+    [paper, position, rules],
+  );
+
+  const onAnswered = useCallback((at: Position) => {
+    setPosition((current) => (samePosition(current, at) ? current : at));
+  }, []);
+
+  const toggleFlag = useCallback((questionId: string) => {
+    setFlag((f) => (f.openFor === questionId ? { openFor: null, comment: "", sending: false } : { openFor: questionId, comment: "", sending: false }));
+  }, []);
+  const setComment = useCallback((comment: string) => setFlag((f) => ({ ...f, comment })), []);
+
+  const submitFlag = useCallback(async () => {
+    const comment = flag.comment.trim();
+    if (!flag.openFor || comment === "" || flag.sending) return;
+    setFlag((f) => ({ ...f, sending: true }));
+    const input: Record<string, unknown> = {
+      subQuestionId: flag.openFor,
+      comment,
+      context: meta.practiceMode ? "PRACTICE" : "EXAM",
+    };
+    if (!meta.practiceMode && meta.sessionId) input.sessionId = meta.sessionId;
+    const { error } = await runMutation(FLAG_QUESTION, { variables: { input } });
+    if (error) {
+      setFlag((f) => ({ ...f, sending: false }));
+      dispatch(setNotification(newNotification("error", serverMessage(error) || "Could not flag this question.")));
+      return;
+    }
+    setFlag({ openFor: null, comment: "", sending: false });
+    dispatch(setNotification(newNotification("success", "Thanks — this question has been flagged for your teacher to review.")));
+  }, [flag, meta.practiceMode, meta.sessionId, dispatch]);
+
+  // A new page starts at its top.
+  useEffect(() => {
+    area.current?.scrollTo?.({ top: 0 });
+  }, [flagScope]);
+
+  const blockProps = {
+    flag,
+    onToggleFlag: toggleFlag,
+    onFlagComment: setComment,
+    onSubmitFlag: () => void submitFlag(),
+    onAnswered,
+  };
+
   return (
-    <>
+    <div className="exam" data-screen="Exam">
       <NotificationLayer />
-      <ScreenPlaceholder title="Exam" />
-    </>
+      <div className="exam-main">
+        <header className="exam-header">
+          {student.school?.branding?.logo && (
+            <img src={student.school.branding.logo} alt="school logo" className="exam-logo" />
+          )}
+          <span className="exam-school">{NameCase(student.school?.name ?? "")}</span>
+          <div className="exam-tools" />
+          <div className="exam-title">
+            <span>{NameCase(meta.name ?? "")}</span>
+            <span>{NameCase(meta.type ?? "")}</span>
+          </div>
+        </header>
+
+        <div className="exam-tabs" role="tablist" aria-label="Subjects">
+          {paper.map((s, i) => {
+            const destination = { subject: i, section: 0, question: 0 };
+            const current = i === position.subject;
+            return (
+              <button
+                key={s.id}
+                type="button"
+                role="tab"
+                aria-selected={current}
+                className={current ? "exam-tab current" : "exam-tab"}
+                disabled={!current && isForbidden(destination, position, rules)}
+                onClick={() => goTo(destination)}
+              >
+                {subjectTabLabel(s)}
+              </button>
+            );
+          })}
+        </div>
+        {subject?.instructions && <RenderHTML html={subject.instructions} className="exam-subject-instructions" />}
+        <div className="exam-tabs exam-section-tabs" role="tablist" aria-label="Sections">
+          {sectionList.map((c, i) => {
+            const destination = { subject: position.subject, section: i, question: 0 };
+            const current = i === position.section;
+            return (
+              <button
+                key={c.id}
+                type="button"
+                role="tab"
+                aria-selected={current}
+                className={current ? "exam-tab current" : "exam-tab"}
+                disabled={!current && isForbidden(destination, position, rules)}
+                onClick={() => goTo(destination)}
+              >
+                {sectionLabel(c, i)}
+              </button>
+            );
+          })}
+        </div>
+
+        <div className="exam-area" ref={area}>
+          {currentSection?.instructions && <RenderHTML html={currentSection.instructions} className="exam-section-instructions" />}
+          {currentSection?.passageImage ? (
+            <img src={currentSection.passageImage} alt="Section passage" className="exam-passage-image" />
+          ) : (
+            currentSection?.passage && <RenderHTML html={currentSection.passage} className="exam-passage" />
+          )}
+          {notice && <p className="exam-elective">{notice}</p>}
+          {rules.oneAtATime ? (
+            currentQuestion && <QuestionBlock question={currentQuestion} at={position} {...blockProps} />
+          ) : (
+            <ol className="exam-section-page">
+              {(shownSection?.questions ?? []).map((question, q) => {
+                const at = { subject: position.subject, section: position.section, question: q };
+                return (
+                  <li
+                    key={question.id}
+                    id={`exam-q-${question.id}`}
+                    className={q === position.question ? "current" : undefined}
+                  >
+                    <QuestionBlock question={question} at={at} {...blockProps} />
+                  </li>
+                );
+              })}
+            </ol>
+          )}
+        </div>
+
+        <footer className="exam-nav">
+          {rules.allowBack && (
+            <button type="button" onClick={() => move("prev")}>
+              {rules.oneAtATime ? "Previous" : "Previous section"}
+            </button>
+          )}
+          <button type="button" className="exam-next" onClick={() => move("next")}>
+            {rules.oneAtATime ? "Next" : "Next section"}
+          </button>
+        </footer>
+      </div>
+
+      <aside className="exam-side">
+        <div className="exam-student">
+          {student.image && <img src={student.image} alt="student pic" />}
+          <span>{NameCase(`${student.firstName ?? ""} ${student.lastName ?? ""}`)}</span>
+        </div>
+        <Pallet paper={paper} position={position} rules={rules} onChoose={chooseFromPallet} />
+      </aside>
+    </div>
   );
 }

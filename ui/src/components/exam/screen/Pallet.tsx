@@ -1,0 +1,77 @@
+import { memo } from "react";
+import { NameCase } from "../../helpers/casing";
+import { useAppSelector } from "../../../store/Store";
+import type { Position, QuestionPaper } from "../records/examRecords";
+import { isAnswered } from "./answers";
+import { sectionLabel, palletSubjectHeading } from "./labels";
+import { isForbidden, type NavigationRules } from "./navigation";
+
+interface PalletProps {
+  paper: QuestionPaper;
+  position: Position;
+  rules: NavigationRules;
+  onChoose: (destination: Position) => void;
+}
+
+/** The answer pallet: one numbered cell per question, grouped by subject paper and section. */
+export function Pallet({ paper, position, rules, onChoose }: PalletProps) {
+  return (
+    <nav className="exam-pallet" aria-label="Questions">
+      {paper.map((subject, s) => (
+        <div key={subject.id} className="pallet-subject">
+          <h3>{palletSubjectHeading(subject).toUpperCase()}</h3>
+          {(subject.sections ?? []).map((section, c) => (
+            <div key={section.id} className="pallet-section">
+              <h4>{NameCase(sectionLabel(section, c)).toUpperCase()}</h4>
+              <div className="pallet-grid">
+                {(section.questions ?? []).map((question, q) => {
+                  const destination = { subject: s, section: c, question: q };
+                  return (
+                    <PalletCell
+                      key={question.id}
+                      subject={s}
+                      section={c}
+                      question={q}
+                      current={position.subject === s && position.section === c && position.question === q}
+                      disabled={isForbidden(destination, position, rules)}
+                      onChoose={onChoose}
+                    />
+                  );
+                })}
+              </div>
+            </div>
+          ))}
+        </div>
+      ))}
+    </nav>
+  );
+}
+
+interface CellProps {
+  subject: number;
+  section: number;
+  question: number;
+  current: boolean;
+  disabled: boolean;
+  onChoose: (destination: Position) => void;
+}
+
+/** One cell; it reads only whether its own answer counts, so a keystroke redraws one cell at most. */
+const PalletCell = memo(function PalletCell({ subject, section, question, current, disabled, onChoose }: CellProps) {
+  const answered = useAppSelector((state) =>
+    isAnswered(state.exam.responses[subject]?.[section]?.[question]?.answer as string | null | undefined),
+  );
+  const className = ["pallet-cell", answered ? "answered" : "", current ? "current" : ""].filter(Boolean).join(" ");
+  return (
+    <button
+      type="button"
+      className={className}
+      disabled={disabled}
+      aria-current={current ? "step" : undefined}
+      aria-label={`Question ${question + 1}${answered ? ", answered" : ""}`}
+      onClick={() => onChoose({ subject, section, question })}
+    >
+      {question + 1}
+    </button>
+  );
+});

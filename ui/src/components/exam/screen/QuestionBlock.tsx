@@ -1,0 +1,110 @@
+import { memo, useEffect, useRef } from "react";
+import { setResponse } from "../../../store/ExamStore";
+import { useAppDispatch, useAppSelector } from "../../../store/Store";
+import { Radio } from "../../ui/Radio";
+import { RenderHTML } from "../../ui/RenderHTML";
+import type { Position, Question } from "../records/examRecords";
+import { EssayAnswer } from "./EssayAnswer";
+
+const OBJECTIVE_TYPES = new Set(["MCQ", "TRUE_FALSE"]);
+
+export interface FlagState {
+  openFor: string | null;
+  comment: string;
+  sending: boolean;
+}
+
+interface QuestionBlockProps {
+  question: Question;
+  at: Position;
+  flag: FlagState;
+  onToggleFlag: (questionId: string) => void;
+  onFlagComment: (comment: string) => void;
+  onSubmitFlag: () => void;
+  /** Called after an answer is recorded, with the position answered and whether it was a choice. */
+  onAnswered: (at: Position, byChoice: boolean) => void;
+}
+
+/** One question: its heading line, the flag panel, the text and picture, and the answer control. */
+export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockProps) {
+  const { question, at, flag } = props;
+  const dispatch = useAppDispatch();
+  const answer = useAppSelector(
+    (state) => state.exam.responses[at.subject]?.[at.section]?.[at.question]?.answer as string | null | undefined,
+  );
+  const flagOpen = flag.openFor === question.id;
+
+  const record = (response: string, byChoice: boolean) => {
+    dispatch(setResponse({ ...at, response }));
+    props.onAnswered(at, byChoice);
+  };
+
+  return (
+    <article className="question-block">
+      <div className="question-head">
+        <span className="question-number">Question {at.question + 1}</span>
+        <span className="question-faint">{question.questionType}</span>
+        {question.difficulty && <span className="question-faint">{question.difficulty}</span>}
+        <span className="question-points">{question.points ?? 0} Points</span>
+        <button type="button" className="question-flag" onClick={() => props.onToggleFlag(question.id)}>
+          {flagOpen ? "Cancel" : "Flag this question"}
+        </button>
+      </div>
+      {flagOpen && (
+        <FlagPanel comment={flag.comment} sending={flag.sending} onChange={props.onFlagComment} onSubmit={props.onSubmitFlag} />
+      )}
+      <div className={question.image ? "question-body with-image" : "question-body"}>
+        <RenderHTML html={question.question} className="question-text" />
+        {question.image && <img src={question.image} alt="question illustration" className="question-image" />}
+      </div>
+      {OBJECTIVE_TYPES.has(question.questionType) ? (
+        <div className="question-options" role="radiogroup">
+          {(question.options ?? []).map((option, i) => (
+            <Radio
+              key={`${i}-${option}`}
+              name={`answer-${question.id}`}
+              id={`${question.id}-${i}`}
+              value={option}
+              label={option}
+              checked={answer === option}
+              onChange={(value) => record(value, true)}
+            />
+          ))}
+          {typeof answer === "string" && answer !== "" && (
+            <button type="button" className="question-clear" onClick={() => record("", false)}>
+              Clear answer
+            </button>
+          )}
+        </div>
+      ) : (
+        <EssayAnswer
+          key={`${at.subject}-${at.section}-${at.question}`}
+          value={answer ?? ""}
+          onChange={(html) => record(html, false)}
+        />
+      )}
+    </article>
+  );
+});
+
+function FlagPanel(props: { comment: string; sending: boolean; onChange: (c: string) => void; onSubmit: () => void }) {
+  const field = useRef<HTMLTextAreaElement>(null);
+  useEffect(() => field.current?.focus(), []);
+  return (
+    <div className="flag-panel">
+      <textarea
+        ref={field}
+        value={props.comment}
+        placeholder="What's wrong with this question? (e.g. no correct option, unclear wording)"
+        onChange={(e) => props.onChange(e.target.value)}
+      />
+      <button
+        type="button"
+        disabled={props.sending || props.comment.trim() === ""}
+        onClick={props.onSubmit}
+      >
+        {props.sending ? "Submitting…" : "Submit flag"}
+      </button>
+    </div>
+  );
+}
