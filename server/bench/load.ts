@@ -4,6 +4,7 @@
  * percentiles for each N. A program that prints figures, not a test: nothing here passes or fails.
  *
  *   npm --prefix server run bench -- [--students 100,500,1000] [--seconds 20] [--watchers 1]
+ *     [--server-node-arg=--cpu-prof ...]   (extra Node options for the server process, for profiling)
  */
 import { spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -33,6 +34,7 @@ const { values } = parseArgs({
     students: { type: "string", default: "100,500,1000" },
     seconds: { type: "string", default: "20" },
     watchers: { type: "string", default: "1" },
+    "server-node-arg": { type: "string", multiple: true, default: [] },
   },
 });
 const counts = values.students!.split(",").map(Number);
@@ -107,7 +109,7 @@ function freePort(): Promise<number> {
 
 async function startServer(dbFile: string, port: number): Promise<ChildProcess> {
   const main = fileURLToPath(new URL("../src/main.ts", import.meta.url));
-  const child = spawn(process.execPath, ["--import", "tsx", main, "--port", String(port), "--db", dbFile], {
+  const child = spawn(process.execPath, [...values["server-node-arg"]!, "--import", "tsx", main, "--port", String(port), "--db", dbFile], {
     cwd: fileURLToPath(new URL("..", import.meta.url)),
     stdio: ["ignore", "pipe", "inherit"],
   });
@@ -139,6 +141,11 @@ function percentile(sorted: number[], p: number): number {
 async function run(url: string, serverPid: number, students: Student[], layout: Layout[]) {
   const latencies: number[] = [];
   let errors = 0;
+  const errorKinds = new Map<string, number>();
+  const countError = (kind: string) => {
+    errors++;
+    if (measuring) errorKinds.set(kind, (errorKinds.get(kind) ?? 0) + 1);
+  };
   let measuring = false;
   let stopped = false;
   const timers: NodeJS.Timeout[] = [];
@@ -172,10 +179,11 @@ async function run(url: string, serverPid: number, students: Student[], layout: 
         headers: { "content-type": "application/json", accept: "*/*", authorization: `Bearer ${student.token}` },
         body,
       });
-      const answer = (await response.json()) as { errors?: unknown[] };
-      if (!response.ok || answer.errors) errors++;
-    } catch {
-      errors++;
+      const answer = (await response.json()) as { errors?: { message: string }[] };
+      if (!response.ok || answer.errors) countError(`HTTP ${response.status}: ${answer.errors?.[0]?.message ?? ""}`);
+    } catch (error) {
+      const cause = (error as { cause?: { code?: string; message?: string } }).cause;
+      countError(cause?.code ?? cause?.message ?? String(error));
     }
     if (measuring) latencies.push(performance.now() - started);
   };
@@ -219,6 +227,7 @@ async function run(url: string, serverPid: number, students: Student[], layout: 
     p99: percentile(sorted, 99),
     max: sorted[sorted.length - 1] ?? NaN,
     errors,
+    errorKinds,
     serverCpuMsPerSave: (serverCpu * 1000) / Math.max(1, latencies.length),
     serverCpuShare: serverCpu / elapsed,
     clientCpuShare: clientCpu / elapsed,
@@ -275,6 +284,7 @@ async function main() {
           `${(r.clientCpuShare * 100).toFixed(0)}%`.padStart(15),
         ].join(" "),
       );
+      for (const [kind, count] of r.errorKinds) console.log(`          ${count} × ${kind}`);
     }
     console.log(`Broadcasts received per watcher: ${watchers ? Math.round(broadcasts / watchers) : 0}.`);
   } finally {
