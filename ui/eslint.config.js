@@ -19,6 +19,9 @@ const pureModules = [
   "src/components/exam/clock/clockCount.ts",
   "src/components/exam/live/liveOverride.ts",
   "src/components/exam/security/securityRules.ts",
+  "src/components/result/gradeTable.ts",
+  "src/components/result/reviewOutcome.ts",
+  "src/components/result/reviewList.ts",
 ];
 
 export default tseslint.config(
