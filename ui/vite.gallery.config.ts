@@ -14,7 +14,7 @@ export default mergeConfig(
     build: {
       outDir: "../dist-gallery",
       emptyOutDir: true,
-      rolldownOptions: { input: { index: page("index.html"), sanitiser: page("sanitiser.html") } },
+      rolldownOptions: { input: { index: page("index.html"), sanitiser: page("sanitiser.html"), live: page("live.html") } },
     },
   }),
 );

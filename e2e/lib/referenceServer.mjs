@@ -10,10 +10,16 @@ export const E2E_ADMIN_TOKEN = "e2e-admin-token";
 
 const SERVER_DIR = new URL("../../server/", import.meta.url).pathname;
 
-/** Resolves to { url, stop } once the server answers; rejects when it does not start in time. */
-export async function startReferenceServer({ port = E2E_SERVER_PORT } = {}) {
-  const dir = mkdtempSync(join(tmpdir(), "cbt-e2e-"));
-  const child = spawn("npm", ["start", "--silent", "--", "--port", String(port), "--db", join(dir, "exam.db"), "--seed", "demo"], {
+/**
+ * Resolves to { url, stop } once the server answers; rejects when it does not start in time.
+ * `dbFile`: the SQLite file to use (seeded when it does not exist yet) and to keep after `stop`, so
+ * a test can start the server again on the same data; without it a fresh file is made and removed.
+ * `stop({ signal })` ends the server with that signal (default SIGTERM).
+ */
+export async function startReferenceServer({ port = E2E_SERVER_PORT, dbFile } = {}) {
+  const dir = dbFile ? null : mkdtempSync(join(tmpdir(), "cbt-e2e-"));
+  const db = dbFile ?? join(dir, "exam.db");
+  const child = spawn("npm", ["start", "--silent", "--", "--port", String(port), "--db", db, "--seed", "demo"], {
     cwd: SERVER_DIR,
     env: { ...process.env, CBT_ADMIN_TOKEN: E2E_ADMIN_TOKEN },
     stdio: ["ignore", "pipe", "pipe"],
@@ -40,12 +46,12 @@ export async function startReferenceServer({ port = E2E_SERVER_PORT } = {}) {
   }
   return {
     url,
-    async stop() {
+    async stop({ signal = "SIGTERM" } = {}) {
       if (child.exitCode === null) {
-        process.kill(-child.pid, "SIGTERM");
+        process.kill(-child.pid, signal);
         await new Promise((r) => child.once("exit", r));
       }
-      rmSync(dir, { recursive: true, force: true });
+      if (dir) rmSync(dir, { recursive: true, force: true });
     },
   };
 }

@@ -14,7 +14,7 @@ port="${CBT_E2E_SERVER_PORT:-4517}"
   CBT_PROBE_PRIMARY_URL="http://127.0.0.1:$port/generate_204" \
   CBT_PROBE_FALLBACK_URL="http://127.0.0.1:$port/cdn-cgi/trace" \
     npx vite build --outDir dist-e2e --logLevel error
-  npm run --silent build:gallery -- --logLevel error
+  CBT_EXAM_SERVER_URL="http://127.0.0.1:$port" CBT_LIVE_SERVER_URL="http://127.0.0.1:$port" CBT_PROBE_PRIMARY_URL="http://127.0.0.1:$port/generate_204" CBT_PROBE_FALLBACK_URL="http://127.0.0.1:$port/cdn-cgi/trace" npm run --silent build:gallery -- --logLevel error
 )
 cd e2e
 CBT_E2E_SERVER_PORT="$port" npm test
