@@ -36,7 +36,10 @@ describe("grading", () => {
       ["q1", "q2", "q3", "e1", "e2"].map((id) => [id, byId[id].isCorrect, byId[id].score, byId[id].pending, byId[id].answered]),
       [["q1", true, 2, false, true], ["q2", false, 0, false, true], ["q3", null, null, true, true], ["e1", null, null, true, true], ["e2", false, 0, false, false]],
     );
-    assert.deepEqual(result.review.map((r: { number: number }) => r.number), [1, 2, 3, 4, 5, 6]);
+    // Numbered within each section as the student saw it, sections kept together.
+    const numbers = new Map<string, number[]>();
+    for (const r of result.review) numbers.set(r.sectionName, [...(numbers.get(r.sectionName) ?? []), r.number]);
+    assert.deepEqual(Object.fromEntries(numbers), { A: [1, 2], B: [1], C: [1, 2, 3] });
     // 40 s since the session was begun on this computer, which already include the 30 s saved.
     assert.equal(result.timeTaken, 40);
   });

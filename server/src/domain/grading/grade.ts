@@ -67,7 +67,8 @@ export function markQuestion(q: QuestionRow, answer: string | null, mark: Mark |
 }
 
 /**
- * Grades papers against the answers (by question id). In a section with an elective count k,
+ * Grades papers against the answers (by question id). Review items follow the papers' order and
+ * carry each question's number within its section, from 1. In a section with an elective count k,
  * only the best k elective scores count and only the k largest elective marks are available;
  * pending answers score nothing until a teacher marks them.
  */
@@ -82,8 +83,8 @@ export function gradePapers(
     let score = 0;
     let totalPoints = 0;
     let totalQuestions = 0;
-    let number = 0;
     for (const section of paper.sections) {
+      let number = 0;
       const electiveCount = Math.max(0, section.elective_answer_count ?? 0);
       const electiveScores: number[] = [];
       const electivePoints: number[] = [];

@@ -1,6 +1,7 @@
 import { stmt, type Db } from "../../db/database.js";
 import type { Clock } from "../../clock.js";
-import { examSettings, findExam, findExamType, loadFullPaper, type ExamRow } from "../exams/catalog.js";
+import { examSettings, examTypeSettings, findExam, findExamType, loadFullPaper, type ExamRow } from "../exams/catalog.js";
+import { presentationOrder, shuffleFlags } from "../grading/presentation.js";
 import { gradePapers, releaseOf, shapeGrade, shapeReview, type Release } from "../grading/grade.js";
 import { marksOf, type SessionService } from "../sessions/service.js";
 import { findSession, HANDED_IN_STATUSES, responsesOf, type SessionRow } from "../sessions/store.js";
@@ -56,9 +57,15 @@ export class ResultService {
     );
   }
 
+  /** The review in the order the student met the paper, numbered as the student saw it. */
   private review(session: SessionRow, exam: ExamRow, release: Release) {
     const student = findStudent(this.db, session.student_id)!;
-    const papers = this.sessions.papersFor(student, exam, session.exam_type_id).map((p) => loadFullPaper(this.db, p));
+    const type = findExamType(this.db, session.exam_type_id)!;
+    const papers = presentationOrder(
+      this.sessions.papersFor(student, exam, session.exam_type_id).map((p) => loadFullPaper(this.db, p)),
+      session.shuffle_seed,
+      shuffleFlags(examSettings(exam), examTypeSettings(type)),
+    );
     const answers = new Map(responsesOf(session).map((r) => [r.id, r.answer ?? null] as const));
     return shapeReview(gradePapers(papers, answers, marksOf(this.db, session.id)).review, release);
   }
