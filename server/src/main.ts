@@ -1,4 +1,5 @@
-import { existsSync } from "node:fs";
+import { mkdirSync } from "node:fs";
+import { dirname, resolve } from "node:path";
 import { parseArgs } from "node:util";
 import { openDatabase } from "./db/database.js";
 import { createApp } from "./app.js";
@@ -7,7 +8,7 @@ import { seedDemo } from "./seed/demo.js";
 const USAGE = `Usage: npm start -- --port <port> --db <file> [--seed demo] [--host <address>]
   --port        port to listen on (default 4000)
   --db          SQLite file (created when missing)
-  --seed demo   when the file does not exist yet, create it with the demo school
+  --seed demo   when the database holds no school yet, fill it with the demo school
   --host        address to listen on (default 127.0.0.1)
   --cors-origin another browser origin to admit (repeatable)
 Environment: CBT_ADMIN_TOKEN switches on the invigilator interface with that bearer token.`;
@@ -37,11 +38,15 @@ async function main(): Promise<void> {
     process.exit(2);
   }
 
-  const fresh = !existsSync(values.db);
-  const db = openDatabase(values.db);
-  if (values.seed === "demo" && fresh) {
+  // npm runs the script inside server/; a relative path means one relative to where it was typed.
+  const file = values.db === ":memory:" ? values.db : resolve(process.env.INIT_CWD ?? process.cwd(), values.db);
+  if (file !== ":memory:") mkdirSync(dirname(file), { recursive: true });
+  const db = openDatabase(file);
+  // Seeding is one transaction, so a database without a school was never seeded: an interrupted
+  // first start leaves nothing half done behind.
+  if (values.seed === "demo" && !db.prepare("SELECT 1 FROM schools LIMIT 1").get()) {
     await seedDemo(db);
-    console.log(`Created ${values.db} with the demo school.`);
+    console.log(`Seeded ${file} with the demo school.`);
   }
 
   const adminToken = process.env.CBT_ADMIN_TOKEN?.trim() || undefined;

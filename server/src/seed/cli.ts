@@ -1,4 +1,5 @@
-import { existsSync } from "node:fs";
+import { existsSync, mkdirSync } from "node:fs";
+import { dirname, resolve } from "node:path";
 import { parseArgs } from "node:util";
 import { openDatabase } from "../db/database.js";
 import { seedDemo } from "./demo.js";
@@ -9,11 +10,13 @@ if (!values.db) {
   console.error("Usage: npm --prefix server run seed -- --db <new file>");
   process.exit(2);
 }
-if (existsSync(values.db)) {
-  console.error(`${values.db} already exists; the demo is seeded only into a new database.`);
+const file = resolve(process.env.INIT_CWD ?? process.cwd(), values.db);
+if (existsSync(file)) {
+  console.error(`${file} already exists; the demo is seeded only into a new database.`);
   process.exit(1);
 }
-const db = openDatabase(values.db);
+mkdirSync(dirname(file), { recursive: true });
+const db = openDatabase(file);
 await seedDemo(db);
 db.close();
-console.log(`Created ${values.db} with the demo school.`);
+console.log(`Created ${file} with the demo school.`);
