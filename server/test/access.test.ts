@@ -1,7 +1,7 @@
 import { afterEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { BEGIN, EXISTING, QUESTIONS, START, SUBMIT, codeOf, startServer, type TestServer } from "./harness.js";
-import { IDS, PASSWORD, baseSettings, sampleAnswers, smallSchool, type SchoolOptions } from "./fixtures/school.js";
+import { IDS, PASSWORD, baseSettings, smallSchool, type SchoolOptions } from "./fixtures/school.js";
 import { ManualClock } from "../src/clock.js";
 
 const NOW = new ManualClock().now();
@@ -133,6 +133,8 @@ describe("examQuestions", () => {
     assert.equal(codeOf(before), "FORBIDDEN");
     const unknown = await server.gql(QUESTIONS, { input: { questions: ["no-paper"] } }, token);
     assert.equal(codeOf(unknown), "NOT_FOUND");
+    const tooMany = await server.gql(QUESTIONS, { input: { questions: Array.from({ length: 101 }, (_, i) => `p-${i}`) } }, token);
+    assert.equal(codeOf(tooMany), "BAD_USER_INPUT");
     await server.gql(START, { input: { exam: IDS.exam, examType: IDS.type, student: id } }, token);
     const paper = (await server.gql(QUESTIONS, { input: { questions: [IDS.paper] } }, token)).data!.examQuestions;
     assert.deepEqual(
@@ -144,6 +146,5 @@ describe("examQuestions", () => {
     assert.equal(paper[0].sections[2].questions[0].compulsory, false);
     // The answer key has no field in the schema; check no stored answer leaks through any text either.
     assert.ok(!JSON.stringify(paper).includes("<p>two</p>"));
-    void sampleAnswers;
   });
 });

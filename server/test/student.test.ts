@@ -1,6 +1,6 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { BEGIN, START, codeOf, startServer, type TestServer } from "./harness.js";
+import { BEGIN, START, SUBMIT, codeOf, startServer, type TestServer } from "./harness.js";
 import { DEMO_CODES, DEMO_IDS } from "../src/seed/demo.js";
 
 const REDEEM = `mutation redeemExamCode($input: RedeemExamCodeInput!) {
@@ -167,6 +167,11 @@ describe("preferences, the exam guide, practice and question reports", () => {
     const { sessionId } = (await server.gql(START, { input: { exam: DEMO_IDS.exam, examType: DEMO_IDS.paper1, student: DEMO_IDS.students.ada } }, token)).data!.startExamSession;
     server.clock.advance(15);
     await server.gql(BEGIN, { input: { sessionId } }, token);
+    const handedIn = await server.gql(SUBMIT, { input: { sessionId, student: DEMO_IDS.students.ada, responses: [] } }, token);
+    assert.equal(handedIn.errors, undefined);
+    const reviewStatus = () =>
+      (server.db.prepare("SELECT subject_paper_id AS paper, review_status AS status FROM grades WHERE session_id = ? ORDER BY paper").all(sessionId) as object[]);
+    assert.deepEqual(reviewStatus(), [{ paper: "paper-english-1", status: "APPROVED" }, { paper: "paper-maths-1", status: "APPROVED" }]);
     const cases: [object, string | undefined][] = [
       [{ subQuestionId: "q-maths-2", comment: "Two options are equal", context: "EXAM", sessionId }, undefined],
       [{ subQuestionId: "q-science-1", comment: "Not my paper", context: "EXAM", sessionId }, "BAD_USER_INPUT"],
@@ -175,5 +180,7 @@ describe("preferences, the exam guide, practice and question reports", () => {
       [{ subQuestionId: "no-question", comment: "What?", context: "PRACTICE" }, "NOT_FOUND"],
     ];
     for (const [input, code] of cases) assert.equal(codeOf(await server.gql(FLAG, { input }, token)), code, JSON.stringify(input));
+    // Grades that used the reported question go back to a teacher; the other paper's stay approved.
+    assert.deepEqual(reviewStatus(), [{ paper: "paper-english-1", status: "APPROVED" }, { paper: "paper-maths-1", status: "IN_REVIEW" }]);
   });
 });

@@ -1,5 +1,5 @@
 import { stmt, type Db } from "../../db/database.js";
-import { forbidden, notFound } from "../../errors.js";
+import { badInput, forbidden, notFound } from "../../errors.js";
 import { classNamesOf, findClass, findSchool, type StudentRow } from "../students/service.js";
 import {
   countQuestions,
@@ -133,8 +133,11 @@ export function examForStudent(db: Db, student: StudentRow, examId: string | nul
  * The `examQuestions` query. Papers are handed out only to a student holding a session on
  * their paper, since starting the session is where the access rules are enforced.
  */
+export const MAX_PAPERS_PER_REQUEST = 100;
+
 export function questionPapersFor(db: Db, student: StudentRow, ids: string[]): SubjectPaperRow[] {
   const unique = [...new Set(ids)];
+  if (unique.length > MAX_PAPERS_PER_REQUEST) throw badInput(`At most ${MAX_PAPERS_PER_REQUEST} subject papers can be fetched at once.`);
   if (unique.length === 0) return [];
   const papers = unique.map((id) => {
     const paper = findPaper(db, id);
