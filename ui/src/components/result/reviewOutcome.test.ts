@@ -42,6 +42,7 @@ describe("reviewPlainAnswer and reviewSameAnswer", () => {
       ["tags become spaces", "<p>10<sup>2</sup> cm</p>", "10 2 cm"],
       ["white space runs collapse and ends are trimmed", "  a \n\t b  ", "a b"],
       ["a lone '<' with no '>' after it is kept", "x < 3", "x < 3"],
+      ["a formula keeps its TeX", '<p>x = <span data-latex="\\frac{17}{12}"></span></p>', "x = \\frac{17}{12}"],
     ])("%s", (_name, html, plain) => {
       expect(reviewPlainAnswer(html)).toBe(plain);
     });
@@ -50,7 +51,11 @@ describe("reviewPlainAnswer and reviewSameAnswer", () => {
       ["an option in a paragraph and a stored answer with a trailing space", "<p>All of the above</p>", "All of the above ", true],
       ["different words", "<p>10 cm</p>", "12 cm", false],
       ["case matters", "Paris", "paris", false],
-      ["two empty answers are the same", "", "<p></p>", true],
+      ["the same formula, wrapped or not", '<p><span data-latex="x = 6"></span></p>', '<span data-latex="x = 6"></span> ', true],
+      ["two formula options (no text in either) differ", '<span data-latex="x = 6"></span>', '<span data-latex="x = 2 \\text{ or } x = 3"></span>', false],
+      ["text before different formulas", 'x = <span data-latex="2"></span>', 'x = <span data-latex="3"></span>', false],
+      ["two pictures alone differ by their markup", '<img src="a.png">', '<img src="b.png">', false],
+      ["the same picture alone", '<p><img src="a.png"></p>', '<p><img src="a.png"></p>', true],
     ])("%s", (_name, a, b, same) => {
       expect(reviewSameAnswer(a, b)).toBe(same);
     });

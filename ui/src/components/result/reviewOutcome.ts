@@ -15,18 +15,35 @@ export function reviewOutcomeOf(item: ReviewItem): ReviewOutcome {
   return "answered";
 }
 
+// A formula is an element whose TeX sits in its `data-latex` attribute and which holds no text.
+const TEX_IN_TAG = /data-latex\s*=\s*"([^"]*)"/gi;
+
 /**
  * The plain form of an answer for comparing: every tag (from "<" to the next ">") becomes a
- * space, runs of white space collapse to one space, the ends are trimmed.
+ * space, runs of white space collapse to one space, the ends are trimmed. A formula's TeX stays
+ * in place of its tag: dropped with the tag, every formula option would read as the same empty
+ * answer and each would be tagged as the student's and as the right one.
  */
 export function reviewPlainAnswer(html: string): string {
-  return html.replace(/<[^>]*>/g, " ").replace(/\s+/g, " ").trim();
+  return html
+    .replace(/<[^>]*>/g, (tag) => ` ${Array.from(tag.matchAll(TEX_IN_TAG), (m) => m[1]).join(" ")} `)
+    .replace(/\s+/g, " ")
+    .trim();
 }
 
-/** Two answers are the same when both are given and their plain forms are equal. */
+const squeeze = (html: string) => html.replace(/\s+/g, " ").trim();
+
+/**
+ * Two answers are the same when both are given and their plain forms are equal. Answers with no
+ * text at all (a picture alone) are compared by their markup instead, since every one of them
+ * has the same empty plain form.
+ */
 export function reviewSameAnswer(a: string | null | undefined, b: string | null | undefined): boolean {
   if (a === null || a === undefined || b === null || b === undefined) return false;
-  return reviewPlainAnswer(a) === reviewPlainAnswer(b);
+  const plainA = reviewPlainAnswer(a);
+  const plainB = reviewPlainAnswer(b);
+  if (plainA === "" && plainB === "") return squeeze(a) === squeeze(b);
+  return plainA === plainB;
 }
 
 export interface ReviewOptionMarks {
