@@ -23,11 +23,10 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 int main(int argc, char** argv)
 {
     gtk_init(&argc, &argv);
-    bool automation = false;
-    for (int i = 1; i < argc; ++i)
-        automation |= g_str_equal(argv[i], "--automation");
+    // WebKit's WebDriver starts the program with the address of its inspector server set.
+    bool const automation = g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
 
-    auto* context = webkit_web_context_new_ephemeral();
+    auto* context = webkit_web_context_new();
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(automation_started), nullptr);
 

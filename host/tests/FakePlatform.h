@@ -30,6 +30,7 @@ public:
         return {};
     }
     void load(std::string_view url) override { loaded.emplace_back(url); }
+    void reload() override { ++reload_count; }
     void run_main_loop() override
     {
         if (while_running)
@@ -82,6 +83,7 @@ public:
     std::vector<ChannelMessage> channel_messages;
     std::vector<std::string> fatal_errors;
     int quit_count { 0 };
+    int reload_count { 0 };
 
 private:
     std::mutex m_mutex;

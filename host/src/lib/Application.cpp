@@ -64,6 +64,13 @@ NavigationDecision Application::decide_navigation(std::string_view uri, Navigati
     return url_origin(uri) == app_origin ? NavigationDecision::Allow : NavigationDecision::Refuse;
 }
 
+void Application::page_process_ended()
+{
+    // The page is gone with its process. Loading it again brings the UI back where it was: its
+    // state is in local storage and its route in the address.
+    m_platform.reload();
+}
+
 void Application::register_process_facility()
 {
     m_bridge.register_operation("plugin:process|restart", [this](Invocation invocation) {

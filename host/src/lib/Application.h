@@ -28,6 +28,7 @@ public:
     Result<ServedAsset> serve_app_request(std::string_view uri) override;
     void handle_bridge_message(BridgeSender const&, std::string_view message, Responder) override;
     NavigationDecision decide_navigation(std::string_view uri, NavigationKind) override;
+    void page_process_ended() override;
 
     static PageScripts page_scripts();
 

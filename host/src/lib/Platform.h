@@ -53,6 +53,8 @@ public:
     virtual Result<ServedAsset> serve_app_request(std::string_view uri) = 0;
     virtual void handle_bridge_message(BridgeSender const&, std::string_view message, Responder) = 0;
     virtual NavigationDecision decide_navigation(std::string_view uri, NavigationKind) = 0;
+    // The process showing the page ended without being asked to.
+    virtual void page_process_ended() = 0;
 };
 
 // The seam between the display-free application and a desktop web-view toolkit. One
@@ -65,6 +67,7 @@ public:
     // origin's scheme and the page scripts. An error here is fatal to the host.
     virtual Result<void> create_main_window(WindowSettings const&, AppIdentity const&, PageScripts const&, PlatformClient&) = 0;
     virtual void load(std::string_view url) = 0;
+    virtual void reload() = 0;
     virtual void run_main_loop() = 0;
     virtual void quit_main_loop() = 0;
     // Safe to call from any thread; the task runs on the main loop.

@@ -230,6 +230,12 @@ void GtkPlatform::load(std::string_view url)
         webkit_web_view_load_uri(m_view.get(), std::string(url).c_str());
 }
 
+void GtkPlatform::reload()
+{
+    if (m_view)
+        webkit_web_view_reload(m_view.get());
+}
+
 void GtkPlatform::run_main_loop()
 {
     g_main_loop_run(m_main_loop);
@@ -322,13 +328,8 @@ gboolean GtkPlatform::on_decide_policy(WebKitPolicyDecision* decision, WebKitPol
 
 void GtkPlatform::on_web_process_terminated(WebKitWebProcessTerminationReason reason)
 {
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
-        return;
-    // The page is gone with its process; showing the start page again brings the UI back with
-    // its local storage.
-    g_printerr("%s: the web process ended unexpectedly; reloading\n", g_get_prgname() ? g_get_prgname() : "tav-cbt");
-    if (m_view)
-        webkit_web_view_reload(m_view.get());
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && m_client)
+        m_client->page_process_ended();
 }
 
 void GtkPlatform::on_automation_started(WebKitAutomationSession* session)

@@ -19,6 +19,7 @@ public:
 
     Result<void> create_main_window(WindowSettings const&, AppIdentity const&, PageScripts const&, PlatformClient&) override;
     void load(std::string_view url) override;
+    void reload() override;
     void run_main_loop() override;
     void quit_main_loop() override;
     void post_to_main_loop(std::function<void()>) override;
