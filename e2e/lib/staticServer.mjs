@@ -5,7 +5,8 @@ import { createServer } from "node:http";
 import { extname, join, normalize } from "node:path";
 
 // The browser suite builds the UI for the test server's port into dist-e2e.
-export const UI_DIST = new URL("../../ui/dist-e2e/", import.meta.url).pathname;
+// CBT_E2E_UI_DIST names another build, for running tests beside a suite that is rebuilding it.
+export const UI_DIST = process.env.CBT_E2E_UI_DIST || new URL("../../ui/dist-e2e/", import.meta.url).pathname;
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",

@@ -23,6 +23,10 @@ const statusSlice = createSlice({
       state.type = action.payload.type;
       state.retries += 1;
     },
+    /** Changes the text of the card already shown (a countdown), without counting a new card. */
+    updateStatusMessage(state, action: PayloadAction<string>) {
+      state.message = action.payload;
+    },
     resetStatus(state) {
       state.notify = false;
       state.message = "";
@@ -31,5 +35,5 @@ const statusSlice = createSlice({
   },
 });
 
-export const { setStatus, resetStatus } = statusSlice.actions;
+export const { setStatus, updateStatusMessage, resetStatus } = statusSlice.actions;
 export const statusReducer = statusSlice.reducer;

@@ -16,6 +16,7 @@ import { notificationReducer } from "./NotificationStore";
 import { statusReducer } from "./PortalStore";
 import { logout, setStudent, studentReducer } from "./StudentStore";
 import { EXAM_STORAGE_KEYS, readStoredSlots, removeStored, STORAGE_KEYS, writeStored } from "./persistence";
+import { recordUnsavedAnswer } from "./unsavedAnswers";
 
 const rootReducer = combineReducers({
   exam: examReducer,
@@ -39,8 +40,16 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
       writeStored(STORAGE_KEYS.time, exam.time ?? undefined, storage);
     } else if (setExamQuestions.match(action)) {
       writeStored(STORAGE_KEYS.questions, exam.questions, storage);
-    } else if (setResponses.match(action) || setResponse.match(action)) {
+    } else if (setResponses.match(action)) {
       writeStored(STORAGE_KEYS.responses, exam.responses, storage);
+    } else if (setResponse.match(action)) {
+      writeStored(STORAGE_KEYS.responses, exam.responses, storage);
+      const { subject, section, question } = action.payload;
+      const entry = exam.responses[subject]?.[section]?.[question];
+      const sessionId = exam.exam.sessionId;
+      if (sessionId && typeof entry?.id === "string") {
+        recordUnsavedAnswer(sessionId, entry.id, (entry.answer as string | null | undefined) ?? null, storage);
+      }
     } else if (setTimeLeft.match(action)) {
       writeStored(STORAGE_KEYS.time, exam.time, storage);
     } else if (setResult.match(action)) {

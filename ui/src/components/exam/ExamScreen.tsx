@@ -1,14 +1,19 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { setDirty } from "../../store/ExamStore";
 import { setNotification } from "../../store/NotificationStore";
+import { readUnsavedAnswers } from "../../store/unsavedAnswers";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../App/backStepLock";
 import { NameCase } from "../helpers/casing";
 import { serverMessage } from "../helpers/graphqlErrors";
 import { newNotification } from "../helpers/notification";
 import { NotificationLayer } from "../portal/NotificationLayer";
+import { StatusCard } from "../portal/StatusCard";
 import { runMutation } from "../query/client";
 import "../styles/exam/ExamScreen.css";
 import { RenderHTML } from "../ui/RenderHTML";
+import { Time } from "./clock/Time";
+import { useLiveOverrides } from "./live/useLiveOverrides";
 import type { ExamMeta, Position, QuestionPaper } from "./records/examRecords";
 import { effectiveSettings } from "./records/settings";
 import { electiveNotice } from "./screen/answers";
@@ -18,6 +23,11 @@ import { FLAG_QUESTION } from "./screen/operations";
 import { Pallet } from "./screen/Pallet";
 import { QuestionBlock, type FlagState } from "./screen/QuestionBlock";
 import { useArrowKeys } from "./screen/useArrowKeys";
+import { useExamSecurity } from "./security/useExamSecurity";
+import { useAutosave } from "./submission/useAutosave";
+import { useSubmission } from "./submission/useSubmission";
+import { useTimeUp } from "./submission/useTimeUp";
+import { TimeUpDialog } from "./submission/TimeUpDialog";
 
 const samePosition = (a: Position, b: Position) =>
   a.subject === b.subject && a.section === b.section && a.question === b.question;
@@ -43,6 +53,36 @@ export default function ExamScreen() {
     [effective.allowBackNavigation, effective.showOneQuestionAtATime],
   );
   const [position, setPosition] = useState<Position>(() => findFirstAnswerablePosition(paper));
+  const positionRef = useRef(position);
+  useEffect(() => {
+    positionRef.current = position;
+  }, [position]);
+
+  // Answers a previous visit could not save are still owed to the server.
+  useEffect(() => {
+    if (meta.sessionId && Object.keys(readUnsavedAnswers(meta.sessionId)).length > 0) dispatch(setDirty(true));
+  }, [meta.sessionId, dispatch]);
+
+  const { save } = useAutosave(positionRef);
+  const hand = useSubmission({ save });
+  const { waitingForStudent } = useTimeUp({
+    onWay: hand.onWay,
+    autoSubmitAtEnd: effective.autoSubmitOnTimeUp,
+    save,
+    submitExam: hand.submitExam,
+  });
+  const { submitExam } = hand;
+  const forceSubmitByInvigilator = useCallback(() => {
+    save();
+    submitExam();
+  }, [save, submitExam]);
+  useLiveOverrides({
+    sessionId: meta.sessionId,
+    examTypeId: meta.examTypeId,
+    submitting: hand.onWay,
+    onForceSubmit: forceSubmitByInvigilator,
+  });
+  useExamSecurity({ settings: meta.settings?.security, sessionId: meta.sessionId });
   const [flag, setFlag] = useState<FlagState>({ openFor: null, comment: "", sending: false });
   const area = useRef<HTMLDivElement>(null);
 
@@ -139,7 +179,11 @@ export default function ExamScreen() {
   return (
     <div className="exam" data-screen="Exam">
       <NotificationLayer />
-      <div className="exam-main">
+      <div
+        className="exam-main"
+        aria-busy={hand.onWay}
+        inert={hand.onWay || waitingForStudent}
+      >
         <header className="exam-header">
           {student.school?.branding?.logo && (
             <img src={student.school.branding.logo} alt="school logo" className="exam-logo" />
@@ -237,8 +281,14 @@ export default function ExamScreen() {
           {student.image && <img src={student.image} alt="student pic" />}
           <span>{NameCase(`${student.firstName ?? ""} ${student.lastName ?? ""}`)}</span>
         </div>
+        <Time stopped={hand.onWay} />
         <Pallet paper={paper} position={position} rules={rules} onChoose={chooseFromPallet} />
+        <button type="button" className="exam-submit" disabled={hand.onWay} onClick={hand.submitHandler}>
+          Submit
+        </button>
       </aside>
+      <StatusCard onMain={hand.forceSubmit} onCancel={hand.cancel} countdownSecs={hand.countdownSecs} />
+      {waitingForStudent && <TimeUpDialog submitting={hand.onWay} onSubmit={hand.forceSubmit} />}
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { useNavigate } from "react-router";
-import { setExam, setExamQuestions, setResponses } from "../../../store/ExamStore";
+import { setDirty, setExam, setExamQuestions, setResponses } from "../../../store/ExamStore";
+import { overlayUnsavedAnswers, readUnsavedAnswers } from "../../../store/unsavedAnswers";
 import { resetNotification, setNotification } from "../../../store/NotificationStore";
 import { useStore } from "react-redux";
 import { useAppDispatch, type RootState } from "../../../store/Store";
@@ -111,7 +112,12 @@ export function useBriefingSetup(onWait: (seconds: number) => void): { settingUp
         options: effective.shuffleOptions,
         seed,
       });
-      const responses = restoreResponses(paper, session.responses);
+      // Answers given here that no save carried (the window closed while the server was away) win
+      // over the server's copy, and the next save sends them.
+      const unsaved = overlayUnsavedAnswers(
+        restoreResponses(paper, session.responses),
+        readUnsavedAnswers(session.sessionId),
+      );
       const remaining = remainingSecs(session);
       dispatch(
         setExam(
@@ -124,7 +130,8 @@ export function useBriefingSetup(onWait: (seconds: number) => void): { settingUp
         ),
       );
       dispatch(setExamQuestions(paper));
-      dispatch(setResponses(responses));
+      dispatch(setResponses(unsaved.responses));
+      if (unsaved.applied) dispatch(setDirty(true));
       setSettingUp(false);
     }
 

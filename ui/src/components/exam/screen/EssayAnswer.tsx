@@ -1,11 +1,6 @@
-/** The written answer of a theory question: the rich-text answer editor, keyed per position by its owner. */
+import { TextEditor } from "../../ui/inputs/richEditor/TextEditor";
+
+/** The written answer of a theory question; its owner keys it per position so text never carries over. */
 export function EssayAnswer({ value, onChange }: { value: string; onChange: (html: string) => void }) {
-  return (
-    <textarea
-      className="essay-answer-interim"
-      aria-label="Your answer"
-      defaultValue={value}
-      onChange={(e) => onChange(e.target.value)}
-    />
-  );
+  return <TextEditor value={value} onChange={onChange} />;
 }

@@ -1,0 +1,173 @@
+// The road of one exam in a real browser against the reference server: dashboard, briefing with its
+// wait, countdown, the exam screen, answers reaching the server, reloads, and the hand-in.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, openPage } from "../lib/browser.mjs";
+import { graphql, signIn } from "../lib/graphql.mjs";
+import { startReferenceServer } from "../lib/referenceServer.mjs";
+import { startStaticServer } from "../lib/staticServer.mjs";
+
+const SHOTS = new URL("../screenshots/", import.meta.url).pathname;
+
+let server;
+let app;
+let browser;
+
+before(async () => {
+  server = await startReferenceServer();
+  app = await startStaticServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await app?.close();
+  await server?.stop();
+});
+
+async function openSignedIn(studentId, { width = 1280, height = 800 } = {}) {
+  const { context, page } = await openPage(browser, { width, height });
+  const sent = [];
+  page.on("request", (r) => {
+    if (r.url().endsWith("/graphql") && r.method() === "POST") sent.push(JSON.parse(r.postData()));
+  });
+  await page.goto(app.url + "/");
+  await page.fill("#studentId", studentId);
+  await page.fill("#password", "exam1234");
+  await page.getByRole("button", { name: "Login", exact: true }).click();
+  await page.waitForURL("**/dashboard");
+  await page.locator("#notification").getByText("Exam info loaded successfully").waitFor();
+  return { context, page, sent };
+}
+
+/** From the dashboard through the briefing (its wait included) and the countdown to the exam. */
+async function startPaper(page, sent, paperLabel, shot) {
+  await page.selectOption("select", { label: paperLabel });
+  await page.getByRole("button", { name: /Start Test|Resume Test/ }).click();
+  await page.waitForURL("**/briefing");
+  await page.locator(".briefing-begin").waitFor();
+  if (shot) await page.screenshot({ path: `${SHOTS}${shot}` });
+
+  // A reload shows the stored briefing at once, without asking the server again.
+  const before = sent.length;
+  await page.reload();
+  await page.locator(".briefing-begin").waitFor();
+  assert.equal(sent.length, before, "a reload on the briefing sent GraphQL requests");
+
+  // After that reload the wait is not shown again: Begin is refused with the seconds still to wait,
+  // the button counts them down, and Begin works once they have run out.
+  await page.locator(".briefing-confirm input").check();
+  for (let tries = 0; ; tries++) {
+    await page.waitForFunction(() => !document.querySelector(".briefing-begin")?.disabled, null, { timeout: 40000 });
+    await page.click(".briefing-begin");
+    const outcome = await Promise.race([
+      page.locator(".begin-countdown").waitFor().then(() => "counting"),
+      page.getByRole("button", { name: /^Please wait \d+s…$/ }).waitFor().then(() => "waiting"),
+    ]);
+    if (outcome === "counting") break;
+    assert.ok(tries < 2, "Begin kept being refused");
+  }
+  await page.waitForURL("**/exam", { timeout: 10000 });
+  await page.locator(".question-block").first().waitFor();
+}
+
+async function serverAnswers(studentId, examType) {
+  const { token, student } = await signIn(server.url, studentId);
+  const data = await graphql(
+    server.url,
+    "query($t: ID!, $s: ID!) { existingSession(examType: $t, student: $s) { status responses { id answer } } }",
+    { t: examType, s: student.id },
+    token,
+  );
+  return data.existingSession;
+}
+
+describe("one question per page", () => {
+  it("answers an option and an essay, keeps them over a reload, saves them and hands in", async () => {
+    const { context, page, sent } = await openSignedIn("CRA/2026/001");
+    try {
+      await startPaper(page, sent, "Paper 1", "briefing-1280.png");
+      await page.waitForTimeout(400);
+      await page.screenshot({ path: `${SHOTS}exam-one-per-page-1280.png` });
+
+      // An option: the pallet cell turns answered.
+      const optionText = await page.locator(".question-options input[type=radio]").first().getAttribute("value");
+      await page.locator(".question-options .cbt-radio label").first().click();
+      await page.locator(".pallet-cell.current.answered").waitFor();
+
+      // An essay: find the first written question through the pallet.
+      const cells = page.locator(".pallet-cell");
+      const count = await cells.count();
+      let essayAt = -1;
+      for (let i = 0; i < count && essayAt < 0; i++) {
+        await cells.nth(i).click();
+        if (await page.locator(".ProseMirror").count()) essayAt = i;
+      }
+      assert.ok(essayAt >= 0, "the paper has a written question");
+      await page.locator(".ProseMirror").click();
+      await page.keyboard.type("Photosynthesis makes sugar.");
+      await page.locator(".pallet-cell.current.answered").waitFor();
+
+      // A reload comes back to the same paper and answers.
+      const stored = await page.evaluate(() => [localStorage.getItem("questions"), localStorage.getItem("responses")]);
+      await page.reload();
+      await page.locator(".question-block").first().waitFor();
+      assert.deepEqual(await page.evaluate(() => [localStorage.getItem("questions"), localStorage.getItem("responses")]), stored);
+      assert.ok(stored[1].includes("Photosynthesis makes sugar."));
+      assert.ok(JSON.parse(stored[1]).flat(2).some((r) => r.answer === optionText));
+      assert.equal(await page.locator(".pallet-cell.answered").count(), 2);
+
+      // The debounced save brings the server's copy up to date.
+      const deadline = Date.now() + 15000;
+      let session;
+      for (;;) {
+        session = await serverAnswers("CRA/2026/001", "type-paper-1");
+        const answers = session.responses.map((r) => r.answer ?? "");
+        if (answers.some((a) => a.includes("Photosynthesis makes sugar.")) && answers.includes(optionText)) break;
+        assert.ok(Date.now() < deadline, `the server never got the answers: ${JSON.stringify(session.responses)}`);
+        await new Promise((r) => setTimeout(r, 500));
+      }
+
+      // Hand in: unanswered questions are owed, so the card asks first.
+      await page.getByRole("button", { name: "Submit", exact: true }).click();
+      await page.locator(".status-card").getByText(/You still have \d+ unanswered questions\. Submit anyway\?/).waitFor();
+      await page.screenshot({ path: `${SHOTS}exam-submit-warning.png` });
+      await page.locator(".status-card").getByRole("button", { name: "Submit" }).click();
+      await page.waitForURL("**/result");
+      const result = await page.evaluate(() => JSON.parse(localStorage.getItem("result")));
+      assert.ok(Array.isArray(result.grades) && result.grades.length > 0, JSON.stringify(result));
+      assert.equal((await serverAnswers("CRA/2026/001", "type-paper-1")).status, "SUBMITTED");
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe("whole-section page without going back", () => {
+  it("shows the section on one page, the elective notice, and moves by sections", async () => {
+    const { context, page, sent } = await openSignedIn("CRA/2026/002");
+    try {
+      await startPaper(page, sent, "Paper 2");
+      assert.equal(await page.getByRole("button", { name: "Previous section" }).count(), 0);
+      assert.ok((await page.locator(".exam-section-page > li").count()) > 1);
+      await page.screenshot({ path: `${SHOTS}exam-whole-section-1280.png` });
+      await page.setViewportSize({ width: 680, height: 900 });
+      await page.waitForTimeout(300);
+      await page.screenshot({ path: `${SHOTS}exam-whole-section-680.png`, fullPage: true });
+      await page.setViewportSize({ width: 1280, height: 800 });
+
+      const sectionTabs = page.locator(".exam-section-tabs .exam-tab");
+      const firstSection = await sectionTabs.first().textContent();
+      await page.getByRole("button", { name: "Next section" }).click();
+      await page.waitForFunction(
+        (name) => document.querySelector(".exam-section-tabs .exam-tab.current")?.textContent !== name,
+        firstSection,
+      );
+      // Going back is off: the earlier section's tab is disabled.
+      assert.equal(await sectionTabs.first().isDisabled(), true);
+      await page.locator(".exam-elective").waitFor();
+      assert.match(await page.locator(".exam-elective").textContent(), /^This section has \d+ elective questions — you only need to answer \d+; your best \d+ scores will count\.$/);
+    } finally {
+      await context.close();
+    }
+  });
+});

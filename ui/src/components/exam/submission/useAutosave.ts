@@ -1,0 +1,141 @@
+// Keeps the server's copy of the answers current:
+//
+//   const { save } = useAutosave(positionRef);
+//
+// A save is sent 4 s after the last change, at the latest every 20 s (not while paused), early
+// after a transient failure (2 s doubling to 30 s), and by `save()` before a hand-in. Each save is
+// built from the store as it is at the moment of sending. Closing or hiding the window sends the
+// same payload once more as a keep-alive request.
+import { useCallback, useEffect, useRef, type RefObject } from "react";
+import { useStore } from "react-redux";
+import { GRAPHQL_ENDPOINT } from "../../../config";
+import { setDirty, setLastSyncedAt } from "../../../store/ExamStore";
+import { setNotification } from "../../../store/NotificationStore";
+import { readToken } from "../../../store/persistence";
+import { useAppSelector, type AppStore } from "../../../store/Store";
+import { clearSavedAnswers } from "../../../store/unsavedAnswers";
+import { isPermanentGraphQLError, serverMessage } from "../../helpers/graphqlErrors";
+import { newNotification } from "../../helpers/notification";
+import { runMutation } from "../../query/client";
+import type { ExamMeta, Position, QuestionPaper, Responses } from "../records/examRecords";
+import { CLOSE_FLUSH_QUERY, SAVE_EXAM_SESSION } from "./operations";
+import { buildSavePayload, saveRetryDelayMs } from "./savePayload";
+
+export const PERIODIC_SAVE_MS = 20000;
+export const DEBOUNCE_SAVE_MS = 4000;
+const SESSION_INVALID = "Your exam session is no longer valid. Please reload or contact an invigilator.";
+
+function payloadNow(store: AppStore, position: Position) {
+  const { exam } = store.getState();
+  return buildSavePayload({
+    meta: exam.exam as ExamMeta,
+    paper: exam.questions as QuestionPaper,
+    responses: exam.responses as Responses,
+    timeLeft: exam.time,
+    position,
+  });
+}
+
+/** Sends the close flush: one keep-alive POST, answer not read, failure swallowed. */
+export function sendCloseFlush(input: unknown): void {
+  const token = readToken();
+  try {
+    void fetch(GRAPHQL_ENDPOINT, {
+      method: "POST",
+      keepalive: true,
+      headers: { "Content-Type": "application/json", authorization: token ? `Bearer ${token}` : "" },
+      body: JSON.stringify({ query: CLOSE_FLUSH_QUERY, variables: { input } }),
+    }).catch(() => {});
+  } catch {
+    // The page is going away; nothing can be reported.
+  }
+}
+
+export function useAutosave(position: RefObject<Position>): { save: () => void } {
+  const store = useStore() as AppStore;
+  const paused = useAppSelector((state) => state.exam.paused);
+  const responses = useAppSelector((state) => state.exam.responses);
+  const isDirty = useAppSelector((state) => state.exam.isDirty);
+  const retries = useRef(0);
+  const retryTimer = useRef<number | undefined>(undefined);
+  const left = useRef(false);
+
+  const saver = useRef<() => void>(() => {});
+  useEffect(() => {
+    const save = () => {
+      const { exam } = store.getState();
+      if (!exam.isDirty) return;
+      const payload = payloadNow(store, position.current);
+      if (!payload) return;
+      const builtFrom = exam.responses;
+      void runMutation(SAVE_EXAM_SESSION, { variables: { input: payload } }).then(({ error }) => {
+        if (left.current) return;
+        if (!error) {
+          // A change made while this save was on its way stays dirty for the next one.
+          if (store.getState().exam.responses === builtFrom) store.dispatch(setDirty(false));
+          store.dispatch(setLastSyncedAt(Date.now()));
+          clearSavedAnswers(payload.sessionId, payload.responses);
+          retries.current = 0;
+          window.clearTimeout(retryTimer.current);
+          return;
+        }
+        if (isPermanentGraphQLError(error)) {
+          store.dispatch(setNotification(newNotification("error", serverMessage(error) || SESSION_INVALID)));
+          return;
+        }
+        const delay = saveRetryDelayMs(retries.current);
+        retries.current += 1;
+        window.clearTimeout(retryTimer.current);
+        retryTimer.current = window.setTimeout(() => {
+          if (store.getState().exam.isDirty) save();
+        }, delay);
+      });
+    };
+    saver.current = save;
+  }, [store, position]);
+  const save = useCallback(() => saver.current(), []);
+
+
+  // Answers left unsaved by an earlier visit are sent as soon as the screen opens.
+  useEffect(() => {
+    left.current = false;
+    if (store.getState().exam.isDirty) saver.current();
+    return () => {
+      left.current = true;
+      window.clearTimeout(retryTimer.current);
+    };
+  }, [store]);
+
+  useEffect(() => {
+    if (paused) return;
+    const timer = window.setInterval(() => saver.current(), PERIODIC_SAVE_MS);
+    return () => window.clearInterval(timer);
+  }, [paused]);
+
+  useEffect(() => {
+    if (!isDirty) return;
+    const timer = window.setTimeout(() => saver.current(), DEBOUNCE_SAVE_MS);
+    return () => window.clearTimeout(timer);
+  }, [responses, isDirty]);
+
+  useEffect(() => {
+    const flush = () => {
+      if (!store.getState().exam.isDirty) return;
+      const payload = payloadNow(store, position.current);
+      if (payload) sendCloseFlush(payload);
+    };
+    const onVisibility = () => {
+      if (document.visibilityState === "hidden") flush();
+    };
+    window.addEventListener("beforeunload", flush);
+    window.addEventListener("pagehide", flush);
+    document.addEventListener("visibilitychange", onVisibility);
+    return () => {
+      window.removeEventListener("beforeunload", flush);
+      window.removeEventListener("pagehide", flush);
+      document.removeEventListener("visibilitychange", onVisibility);
+    };
+  }, [store, position]);
+
+  return { save };
+}

@@ -1,0 +1,160 @@
+// The one way out of an exam:
+//
+//   const hand = useSubmission({ save });
+//   hand.submitHandler()   // the Submit button: asks first when answers are owed or time is left
+//   hand.forceSubmit()     // the status card's main button and the time-up dialog's button
+//   hand.submitExam()      // every hand-in passes here (also time-up and the invigilator's order)
+//   hand.cancel()          // the status card's Cancel
+//   hand.onWay, hand.countdownSecs
+//
+// Only one hand-in is ever on its way. A transient failure is retried after 10, 30 and 60 s with a
+// countdown on the status card; later failures and permanent refusals wait for the student.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useNavigate } from "react-router";
+import { useStore } from "react-redux";
+import { setResult } from "../../../store/ExamStore";
+import { resetNotification, setNotification } from "../../../store/NotificationStore";
+import { resetStatus, setStatus, updateStatusMessage } from "../../../store/PortalStore";
+import type { AppStore } from "../../../store/Store";
+import { isPermanentGraphQLError, serverMessage } from "../../helpers/graphqlErrors";
+import { newNotification } from "../../helpers/notification";
+import { runMutation } from "../../query/client";
+import type { ExamMeta, QuestionPaper, Responses } from "../records/examRecords";
+import { checkUnansweredQuestions } from "../screen/answers";
+import { SUBMIT_RESPONSE } from "./operations";
+import { buildSubmitInput, submitConfirmation, SUBMIT_RETRY_DELAYS_SECS } from "./savePayload";
+
+const retryText = (secs: number) => `Retrying submission in ${secs} seconds…`;
+
+export interface Submission {
+  onWay: boolean;
+  countdownSecs: number;
+  submitHandler: () => void;
+  forceSubmit: () => void;
+  submitExam: () => void;
+  cancel: () => void;
+}
+
+export function useSubmission({ save }: { save: () => void }): Submission {
+  const store = useStore() as AppStore;
+  const navigate = useNavigate();
+  const [onWay, setOnWay] = useState(false);
+  const onWayRef = useRef(false);
+  const failureNumber = useRef<number | null>(null);
+  const [countdownSecs, setCountdownSecs] = useState(0);
+  const countdownTimer = useRef<number | undefined>(undefined);
+  const left = useRef(false);
+
+  const stopCountdown = useCallback(() => {
+    window.clearInterval(countdownTimer.current);
+    countdownTimer.current = undefined;
+    setCountdownSecs(0);
+  }, []);
+
+  const sendRef = useRef<() => void>(() => {});
+  useEffect(() => {
+    const send = () => {
+      if (onWayRef.current) return;
+      const state = store.getState();
+      const meta = state.exam.exam as ExamMeta;
+      if (meta.practiceMode) {
+        // Practice attempts are scored, not handed in; their scoring belongs to the practice screens.
+        return;
+      }
+      onWayRef.current = true;
+      setOnWay(true);
+      store.dispatch(resetStatus());
+      store.dispatch(setNotification(newNotification("loading", "Submitting your response…")));
+      const input = buildSubmitInput({
+        meta,
+        paper: state.exam.questions as QuestionPaper,
+        responses: state.exam.responses as Responses,
+        timeLeft: state.exam.time,
+        studentId: (state.student.student as { id?: string }).id,
+      });
+      void runMutation<{ submitResponse: unknown }>(SUBMIT_RESPONSE, { variables: { input } }).then(({ data, error }) => {
+        if (left.current) return;
+        onWayRef.current = false;
+        setOnWay(false);
+        if (!error && data?.submitResponse) {
+          store.dispatch(setResult(data.submitResponse));
+          store.dispatch(setNotification(newNotification("success", "Submission successful — your grade is ready")));
+          store.dispatch(resetStatus());
+          navigate("/result");
+          return;
+        }
+        stopCountdown();
+        if (error && isPermanentGraphQLError(error)) {
+          store.dispatch(resetNotification());
+          store.dispatch(
+            setStatus({ message: serverMessage(error) || "Your submission could not be processed.", type: "error" }),
+          );
+          return;
+        }
+        failureNumber.current = failureNumber.current === null ? 0 : failureNumber.current + 1;
+        if (failureNumber.current >= SUBMIT_RETRY_DELAYS_SECS.length) {
+          store.dispatch(resetNotification());
+          store.dispatch(setStatus({ message: "Please check your internet connection and try submitting manually.", type: "error" }));
+          return;
+        }
+        let remaining: number = SUBMIT_RETRY_DELAYS_SECS[failureNumber.current];
+        setCountdownSecs(remaining);
+        store.dispatch(setStatus({ message: retryText(remaining), type: "error" }));
+        countdownTimer.current = window.setInterval(() => {
+          remaining -= 1;
+          if (remaining > 0) {
+            setCountdownSecs(remaining);
+            store.dispatch(updateStatusMessage(retryText(remaining)));
+            return;
+          }
+          stopCountdown();
+          store.dispatch(resetNotification());
+          sendRef.current();
+        }, 1000);
+      });
+    };
+    sendRef.current = send;
+  }, [store, navigate, stopCountdown]);
+
+  useEffect(() => {
+    left.current = false;
+    return () => {
+      left.current = true;
+      window.clearInterval(countdownTimer.current);
+    };
+  }, []);
+
+  const submitExam = useCallback(() => sendRef.current(), []);
+
+  const saveAndSubmit = useCallback(() => {
+    const meta = store.getState().exam.exam as ExamMeta;
+    if (!meta.practiceMode) save();
+    sendRef.current();
+  }, [store, save]);
+
+  const forceSubmit = useCallback(() => {
+    if (onWayRef.current) return;
+    stopCountdown();
+    store.dispatch(resetNotification());
+    saveAndSubmit();
+  }, [store, stopCountdown, saveAndSubmit]);
+
+  const submitHandler = useCallback(() => {
+    if (onWayRef.current) return;
+    const { exam } = store.getState();
+    const owed = checkUnansweredQuestions(exam.questions as QuestionPaper, exam.responses as Responses);
+    const question = submitConfirmation(owed, exam.time ?? 0);
+    if (question) {
+      store.dispatch(setStatus({ message: question, type: "warning" }));
+      return;
+    }
+    saveAndSubmit();
+  }, [store, saveAndSubmit]);
+
+  const cancel = useCallback(() => {
+    stopCountdown();
+    store.dispatch(resetStatus());
+  }, [store, stopCountdown]);
+
+  return { onWay, countdownSecs, submitHandler, forceSubmit, submitExam, cancel };
+}
