@@ -14,7 +14,14 @@ export default mergeConfig(
     build: {
       outDir: "../dist-gallery",
       emptyOutDir: true,
-      rolldownOptions: { input: { index: page("index.html"), sanitiser: page("sanitiser.html"), live: page("live.html") } },
+      rolldownOptions: {
+        input: {
+          index: page("index.html"),
+          sanitiser: page("sanitiser.html"),
+          editor: page("editor.html"),
+          live: page("live.html"),
+        },
+      },
     },
   }),
 );

@@ -16,7 +16,8 @@ export type FormulaKind = "inline" | "block";
 export const FORMULA_NODE: Record<FormulaKind, string> = { inline: "inlineMath", block: "blockMath" };
 
 export interface EditorExtensionOptions {
-  placeholder?: string;
+  /** Shown in the empty document's first paragraph; read each time it is drawn. */
+  placeholder?: string | (() => string);
   /** A click on a formula in the editing area. */
   onFormulaClick?: (kind: FormulaKind, latex: string, pos: number) => void;
 }
@@ -40,9 +41,36 @@ const AnswerTextStyle = TextStyle.extend({
   },
 });
 
-// Sub- and superscript cannot both hold: applying one takes the other away.
-const SubscriptOnly = Subscript.extend({ excludes: "superscript" });
-const SuperscriptOnly = Superscript.extend({ excludes: "subscript" });
+// Sub- and superscript cannot both hold: applying one takes the other away. The other mark is
+// removed first, because a mark that excludes the new one would otherwise refuse it.
+const SubscriptOnly = Subscript.extend({
+  excludes: "superscript",
+  addCommands() {
+    return {
+      ...this.parent?.(),
+      toggleSubscript:
+        () =>
+        ({ commands }) => {
+          commands.unsetMark("superscript");
+          return commands.toggleMark(this.name);
+        },
+    };
+  },
+});
+const SuperscriptOnly = Superscript.extend({
+  excludes: "subscript",
+  addCommands() {
+    return {
+      ...this.parent?.(),
+      toggleSuperscript:
+        () =>
+        ({ commands }) => {
+          commands.unsetMark("subscript");
+          return commands.toggleMark(this.name);
+        },
+    };
+  },
+});
 
 /**
  * The editor's schema and behaviour: exactly the node and mark types of an answer, the typing
@@ -76,6 +104,7 @@ export function editorExtensions(options: EditorExtensionOptions = {}): AnyExten
     InlineMath.configure({ katexOptions, onClick: click("inline") }),
     BlockMath.configure({ katexOptions, onClick: click("block") }),
   ];
-  if (options.placeholder) extensions.push(Placeholder.configure({ placeholder: options.placeholder }));
+  const { placeholder } = options;
+  if (placeholder) extensions.push(Placeholder.configure({ placeholder: typeof placeholder === "function" ? () => placeholder() : placeholder }));
   return extensions;
 }

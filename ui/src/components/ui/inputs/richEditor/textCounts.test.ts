@@ -1,7 +1,7 @@
 import { Editor } from "@tiptap/core";
 import { describe, expect, it } from "vitest";
 import { editorExtensions } from "./editorExtensions";
-import { countedText, countsLabel, countText } from "./textCounts";
+import { countDocument, countsLabel, countText } from "./textCounts";
 
 describe("countText", () => {
   it.each([
@@ -25,14 +25,21 @@ describe("countsLabel", () => {
   });
 });
 
-describe("countedText", () => {
-  it("joins blocks with nothing and counts no formulas or line breaks", () => {
-    const editor = new Editor({
-      extensions: editorExtensions(),
-      content: '<p>ab<br>cd <span data-type="inline-math" data-latex="x^2"></span></p><div data-type="block-math" data-latex="y"></div><ul><li><p>ef</p></li></ul>',
-    });
-    expect(countedText(editor.state.doc)).toBe("abcd ef");
-    expect(countText(countedText(editor.state.doc))).toEqual({ words: 2, chars: 7 });
+describe("countDocument", () => {
+  const count = (html: string) => {
+    const editor = new Editor({ extensions: editorExtensions(), content: html });
+    const counts = countDocument(editor.state.doc);
     editor.destroy();
+    return counts;
+  };
+
+  it.each([
+    ["empty document", "<p></p>", 0, 0],
+    ["formulas count nothing", '<p>ab <span data-type="inline-math" data-latex="x^2"></span></p><div data-type="block-math" data-latex="y"></div>', 1, 3],
+    ["line breaks count no character but end a word", "<p>ab<br>cd</p>", 2, 4],
+    ["blocks are joined with nothing, yet each ends a word", "<p>Hello</p><ul><li><p>World</p></li></ul>", 2, 10],
+    ["table cells", "<table><tr><td>a b</td><td>c</td></tr></table>", 3, 4],
+  ])("%s", (_name, html, words, chars) => {
+    expect(count(html)).toEqual({ words, chars });
   });
 });

@@ -5,17 +5,24 @@ export interface TextCounts {
   chars: number;
 }
 
+const WORD = /\S+/g;
+
 /**
- * The plain text the status bar counts: the text of every block joined with nothing between them.
- * Formulas and line breaks add nothing.
+ * The status bar's counts for a document. Characters: the length of the text of every block joined
+ * with nothing between them, formulas and line breaks adding nothing. Words: runs of
+ * non-white-space, where the end of a block or a line break also ends a word, so "Hello" and
+ * "World" in two paragraphs are two words and not one.
  */
-export function countedText(doc: PMNode): string {
-  return doc.textBetween(0, doc.content.size, "", "");
+export function countDocument(doc: PMNode): TextCounts {
+  const end = doc.content.size;
+  const chars = doc.textBetween(0, end, "", "").length;
+  const words = doc.textBetween(0, end, " ", (leaf) => (leaf.type.name === "hardBreak" ? " " : "")).match(WORD);
+  return { words: words ? words.length : 0, chars };
 }
 
-/** Characters are UTF-16 code units of `text`; words are runs of non-white-space (0 when blank). */
+/** Counts of a plain text: its length in UTF-16 code units and its runs of non-white-space. */
 export function countText(text: string): TextCounts {
-  const words = text.match(/\S+/g);
+  const words = text.match(WORD);
   return { words: words ? words.length : 0, chars: text.length };
 }
 

@@ -1,0 +1,394 @@
+// The answer editor in a real browser: the answer HTML it reports for what a student types and
+// clicks, the value round trip with an owner that echoes every report back, paste rules, formulas.
+// The gallery page mounts `TextEditor` under a store; `editorPage.value` is the last report.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, openPage } from "../lib/browser.mjs";
+import { startStaticServer } from "../lib/staticServer.mjs";
+
+const GALLERY = new URL("../../ui/dist-gallery/", import.meta.url).pathname;
+const SCREENSHOTS = new URL("../screenshots/", import.meta.url).pathname;
+
+let gallery;
+let browser;
+
+before(async () => {
+  gallery = await startStaticServer(GALLERY);
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await gallery?.close();
+});
+
+/** Opens the editor page (optionally with a starting value), focused at the end of the document. */
+async function openEditor(t, { value, width = 1100, height = 760 } = {}) {
+  const { context, page } = await openPage(browser, { width, height });
+  t.after(() => context.close());
+  const query = value === undefined ? "" : `?value=${encodeURIComponent(value)}`;
+  await page.goto(`${gallery.url}/editor.html${query}`);
+  await page.locator(".ProseMirror").waitFor();
+  // A press in the editing area's padding gives the editor the focus.
+  await page.locator(".rte-body").click({ position: { x: 4, y: 4 } });
+  await page.keyboard.press("Control+End");
+  return page;
+}
+
+const reported = (page) => page.evaluate(() => window.editorPage.value);
+const reportCount = (page) => page.evaluate(() => window.editorPage.reports.length);
+const button = (page, title) => page.locator(`.rte-bar [title="${title}"]`);
+/** Presses a toolbar button the way a mouse does: it acts on mouse-down. */
+const press = (page, title) => button(page, title).click();
+
+async function selectBack(page, count) {
+  for (let i = 0; i < count; i++) await page.keyboard.press("Shift+ArrowLeft");
+}
+
+async function clearAll(page) {
+  await page.keyboard.press("Control+a");
+  await page.keyboard.press("Backspace");
+}
+
+describe("answer HTML", () => {
+  it("typing a word and deleting it again reports <p></p>, one report per keystroke", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("word");
+    assert.equal(await reported(page), "<p>word</p>");
+    for (let i = 0; i < 4; i++) await page.keyboard.press("Backspace");
+    assert.equal(await reported(page), "<p></p>");
+    assert.equal(await reportCount(page), 8);
+  });
+
+  it("TeX between double dollar signs becomes an inline formula, between triple ones on its own a block formula", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("Area is $$x^2$$ here");
+    assert.equal(await reported(page), '<p>Area is <span data-latex="x^2" data-type="inline-math"></span> here</p>');
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("$$$\\frac{1}{2}$$$");
+    assert.equal(
+      await reported(page),
+      '<p>Area is <span data-latex="x^2" data-type="inline-math"></span> here</p><div data-latex="\\frac{1}{2}" data-type="block-math"></div><p></p>',
+    );
+    // Both are typeset inside the editor; the dollar signs are gone from the text.
+    assert.equal(await page.locator(".ProseMirror .katex").count(), 2);
+    assert.doesNotMatch(await page.locator(".ProseMirror").innerText(), /\$/);
+  });
+
+  it("a third dollar sign in front keeps double-dollar text as typed", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("cost $$$5$$ each");
+    assert.equal(await reported(page), "<p>cost $$$5$$ each</p>");
+  });
+
+  it("a document ending with a table reports an empty paragraph after it; the cursor starts in the first cell", async (t) => {
+    const page = await openEditor(t);
+    await press(page, "Insert table");
+    await page.keyboard.type("h");
+    const header = "<tr><th><p>h</p></th><th><p></p></th><th><p></p></th></tr>";
+    const row = "<tr><td><p></p></td><td><p></p></td><td><p></p></td></tr>";
+    const cols = '<col style="min-width: 25px">'.repeat(3);
+    assert.equal(
+      await reported(page),
+      `<table style="min-width: 75px"><colgroup>${cols}</colgroup><tbody>${header}${row}${row}</tbody></table><p></p>`,
+    );
+    // The table buttons show only while the cursor is in a table.
+    assert.equal(await button(page, "Delete table").count(), 1);
+    assert.equal(await button(page, "Merge cells").isDisabled(), true);
+  });
+
+  it("the first highlight swatch gives a mark with data-color and the colour as its background", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("word");
+    await page.keyboard.press("Control+a");
+    await press(page, "Highlight");
+    const swatches = page.locator(".rte-pop-menu .rte-swatch");
+    assert.deepEqual(await swatches.evaluateAll((s) => s.map((e) => e.title)), [
+      "#fff59d", "#ffe0b2", "#c8e6c9", "#b3e5fc", "#f8bbd0", "#e1bee7", "#d7ccc8", "#cfd8dc", "#ffccbc", "#dcedc8",
+    ]);
+    await swatches.first().click();
+    assert.equal(await reported(page), '<p><mark data-color="#fff59d" style="background-color: #fff59d; color: inherit">word</mark></p>');
+    assert.equal(await page.locator(".rte-pop-menu").count(), 0, "picking closes the menu");
+    assert.equal(await button(page, "Highlight").locator(".rte-colour-bar").evaluate((e) => getComputedStyle(e).backgroundColor), "rgb(255, 245, 157)");
+
+    // Text colour: a swatch sets it as written, "Default colour" takes it away again.
+    await press(page, "Text colour");
+    await page.locator('.rte-pop-menu [title="#c0392b"]').click();
+    assert.equal(
+      await reported(page),
+      '<p><span style="color: #c0392b"><mark data-color="#fff59d" style="background-color: #fff59d; color: inherit">word</mark></span></p>',
+    );
+    await press(page, "Text colour");
+    await page.locator(".rte-pop-menu .rte-swatch-none").click();
+    await press(page, "Highlight");
+    await page.getByText("No highlight").click();
+    assert.equal(await reported(page), "<p>word</p>");
+  });
+
+  it("a mouse-down outside an open colour menu closes it", async (t) => {
+    const page = await openEditor(t);
+    await press(page, "Text colour");
+    assert.equal(await page.locator(".rte-pop-menu").count(), 1);
+    await page.locator(".rte-status").click();
+    assert.equal(await page.locator(".rte-pop-menu").count(), 0);
+  });
+
+  it("subscript and superscript exclude each other", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("x2");
+    await selectBack(page, 1);
+    await press(page, "Superscript");
+    assert.equal(await reported(page), "<p>x<sup>2</sup></p>");
+    await press(page, "Subscript");
+    assert.equal(await reported(page), "<p>x<sub>2</sub></p>");
+    assert.equal(await button(page, "Subscript").getAttribute("aria-pressed"), "true");
+    assert.equal(await button(page, "Superscript").getAttribute("aria-pressed"), "false");
+  });
+
+  it("keyboard shortcuts", async (t) => {
+    const page = await openEditor(t);
+    const cases = [
+      ["Control+b", "<p><strong>ab</strong></p>"],
+      ["Control+i", "<p><em>ab</em></p>"],
+      ["Control+u", "<p><u>ab</u></p>"],
+      ["Control+Shift+s", "<p><s>ab</s></p>"],
+      ["Control+e", "<p><code>ab</code></p>"],
+      ["Control+,", "<p><sub>ab</sub></p>"],
+      ["Control+.", "<p><sup>ab</sup></p>"],
+      ["Control+Shift+h", "<p><mark>ab</mark></p>"],
+      ["Control+Shift+e", '<p style="text-align: center">ab</p>'],
+      ["Control+Shift+j", '<p style="text-align: justify">ab</p>'],
+      ["Control+Alt+2", "<h2>ab</h2><p></p>"],
+      ["Control+Alt+6", "<h6>ab</h6><p></p>"],
+      ["Control+Shift+8", "<ul><li><p>ab</p></li></ul><p></p>"],
+      ["Control+Shift+7", "<ol><li><p>ab</p></li></ol><p></p>"],
+      ["Control+Shift+b", "<blockquote><p>ab</p></blockquote><p></p>"],
+      ["Control+Alt+c", "<pre><code>ab</code></pre><p></p>"],
+    ];
+    const wrong = [];
+    for (const [keys, expected] of cases) {
+      await clearAll(page);
+      await page.keyboard.type("ab");
+      await page.keyboard.press("Control+a");
+      await page.keyboard.press(keys);
+      const got = await reported(page);
+      if (got !== expected) wrong.push(`${keys}: ${got}`);
+    }
+    assert.deepEqual(wrong, []);
+  });
+
+  it("typing patterns", async (t) => {
+    const page = await openEditor(t);
+    const cases = [
+      ["# t", "<h1>t</h1><p></p>"],
+      ["###### t", "<h6>t</h6><p></p>"],
+      ["- t", "<ul><li><p>t</p></li></ul><p></p>"],
+      ["+ t", "<ul><li><p>t</p></li></ul><p></p>"],
+      ["3. t", '<ol start="3"><li><p>t</p></li></ol><p></p>'],
+      ["> t", "<blockquote><p>t</p></blockquote><p></p>"],
+      ["```js t", '<pre><code class="language-js">t</code></pre><p></p>'],
+      ["~~~ t", "<pre><code>t</code></pre><p></p>"],
+      ["---", "<hr><p></p>"],
+      ["*** ", "<hr><p></p>"],
+      ["a **b** c", "<p>a <strong>b</strong> c</p>"],
+      ["a __b__ c", "<p>a <strong>b</strong> c</p>"],
+      ["a *b* c", "<p>a <em>b</em> c</p>"],
+      ["a ~~b~~ c", "<p>a <s>b</s> c</p>"],
+      ["a `b` c", "<p>a <code>b</code> c</p>"],
+      ["a ==b== c", "<p>a <mark>b</mark> c</p>"],
+      ["see https://example.org now", '<p>see <a target="_blank" rel="noopener noreferrer nofollow" href="https://example.org">https://example.org</a> now</p>'],
+    ];
+    const wrong = [];
+    for (const [typed, expected] of cases) {
+      await clearAll(page);
+      await page.keyboard.type(typed);
+      const got = await reported(page);
+      if (got !== expected) wrong.push(`${typed}: ${got}`);
+    }
+    assert.deepEqual(wrong, []);
+  });
+
+  it("undo takes back a group of quick changes, and an inserted formula on its own", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("one two");
+    await page.waitForTimeout(600);
+    await page.keyboard.type(" three");
+    await page.keyboard.press("Control+z");
+    assert.equal(await reported(page), "<p>one two</p>");
+    await page.keyboard.press("Control+Shift+z");
+    assert.equal(await reported(page), "<p>one two three</p>");
+    assert.equal(await button(page, "Redo").isDisabled(), true);
+  });
+});
+
+describe("value in and out", () => {
+  it("an owner echoing every report does not move the cursor; the same value padded with white space or an empty value changes nothing", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("hello world");
+    await page.keyboard.press("Home");
+    for (let i = 0; i < 5; i++) await page.keyboard.press("ArrowRight");
+    await page.keyboard.type(",");
+    assert.equal(await reported(page), "<p>hello, world</p>");
+
+    const before = await reportCount(page);
+    await page.evaluate(() => window.editorPage.setValue("  \n<p>hello, world</p>  "));
+    await page.evaluate(() => window.editorPage.setValue(""));
+    assert.equal(await reportCount(page), before, "no change reported");
+    await page.keyboard.type("!");
+    assert.equal(await reported(page), "<p>hello,! world</p>", "the cursor stayed where it was");
+
+    // A different value replaces the content, and the owner hears the editor's own serialisation.
+    await page.evaluate(() => window.editorPage.setValue("<p><b>new</b></p>"));
+    assert.equal(await reported(page), "<p><strong>new</strong></p>");
+    assert.equal(await page.locator(".ProseMirror").innerText(), "new");
+  });
+
+  it("the starting value is shown without a report; the first edit reports it with its trailing paragraph", async (t) => {
+    const table = '<table style="min-width: 25px"><colgroup><col style="min-width: 25px"></colgroup><tbody><tr><td><p>a</p></td></tr></tbody></table>';
+    const page = await openEditor(t, { value: table });
+    assert.equal(await reportCount(page), 0, "neither loading nor focusing is a change");
+    assert.equal(await button(page, "Undo").isDisabled(), true);
+    assert.equal(await page.locator(".ProseMirror td").innerText(), "a");
+    await page.locator(".ProseMirror td p").click();
+    await page.keyboard.press("End");
+    await page.keyboard.type("b");
+    assert.equal(await reported(page), table.replace("<p>a</p>", "<p>ab</p>") + "<p></p>");
+  });
+
+  it("the status bar counts words and characters; formulas and line breaks add no character, a line break ends a word", async (t) => {
+    const page = await openEditor(t);
+    const status = page.locator(".rte-status span").first();
+    assert.equal(await status.innerText(), "0 words\u00a0·\u00a00 chars");
+    await page.keyboard.type("a");
+    assert.equal(await status.innerText(), "1 word\u00a0·\u00a01 char");
+    await page.keyboard.press("Shift+Enter");
+    await page.keyboard.type("bc $$y$$ d");
+    assert.equal(await status.innerText(), "3 words\u00a0·\u00a06 chars");
+    assert.equal(await page.locator(".rte-status span").last().innerText(), "Tip: click a formula to change it");
+  });
+});
+
+describe("paste and drop", () => {
+  /** Fires a paste carrying `html`, `text` and files of the given MIME types at the editing area. */
+  const paste = (page, { html = "", text = "", files = [] }) =>
+    page.evaluate(
+      ({ html, text, files }) => {
+        const data = new DataTransfer();
+        if (html) data.setData("text/html", html);
+        if (text) data.setData("text/plain", text);
+        for (const type of files) data.items.add(new File([new Uint8Array([137, 80, 78, 71])], "shot.png", { type }));
+        const event = new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true });
+        document.querySelector(".ProseMirror").dispatchEvent(event);
+      },
+      { html, text, files },
+    );
+
+  it("a screenshot alone inserts nothing and gives the notice", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("x");
+    await paste(page, { files: ["image/png"] });
+    assert.equal(await reported(page), "<p>x</p>");
+    assert.deepEqual(await page.evaluate(() => window.editorPage.notice()), { notify: true, result: "info", message: "Pictures can't be added here." });
+  });
+
+  it("HTML wins over pictures on the clipboard, and pictures inside it are dropped", async (t) => {
+    const page = await openEditor(t);
+    await paste(page, { html: '<p>kept <b>bold</b><img src="data:image/png;base64,iVBORw0KGgo="></p>', files: ["image/png"] });
+    assert.equal(await reported(page), "<p>kept <strong>bold</strong></p>");
+    assert.equal(await page.evaluate(() => window.editorPage.notice().notify), false);
+  });
+
+  it("plain text turns addresses into links and applies the mark patterns", async (t) => {
+    const page = await openEditor(t);
+    await paste(page, { text: "see https://example.org and **this**" });
+    assert.equal(
+      await reported(page),
+      '<p>see <a target="_blank" rel="noopener noreferrer nofollow" href="https://example.org">https://example.org</a> and <strong>this</strong></p>',
+    );
+  });
+
+  it("dropping a picture file from outside does nothing", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("x");
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array([1])], "p.png", { type: "image/png" }));
+      const target = document.querySelector(".ProseMirror p");
+      const box = target.getBoundingClientRect();
+      target.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true, clientX: box.left + 2, clientY: box.top + 2 }));
+    });
+    assert.equal(await reported(page), "<p>x</p>");
+    assert.equal(await page.evaluate(() => window.editorPage.notice().notify), false);
+  });
+});
+
+describe("formulas through the TeX prompt", () => {
+  it("the selection bar's ∑ turns selected text into a formula, which undo takes away again", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("so x^2");
+    await selectBack(page, 3);
+    const sigma = page.locator('.rte-bubble [title="Turn the selection into maths"]');
+    await sigma.waitFor();
+    await sigma.click();
+    const field = page.locator(".rte-tex-field");
+    assert.equal(await field.inputValue(), "x^2");
+    await page.getByRole("button", { name: "Insert (Ctrl+Enter)" }).click();
+    assert.equal(await reported(page), '<p>so <span data-latex="x^2" data-type="inline-math"></span></p>');
+    assert.equal(await page.locator(".rte-tex-overlay").count(), 0);
+    await page.keyboard.press("Control+z");
+    assert.equal(await reported(page), "<p>so x^2</p>");
+  });
+
+  it("a maths button inserts a block formula; a click on a formula edits only its TeX", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("ab");
+    await page.keyboard.press("ArrowLeft");
+    await press(page, "Greek letters");
+    await page.locator(".rte-tex-field").fill("\\alpha");
+    await page.getByRole("button", { name: "On its own line" }).click();
+    await page.locator(".rte-tex-field").press("Control+Enter");
+    assert.equal(await reported(page), '<p>a</p><div data-latex="\\alpha" data-type="block-math"></div><p>b</p>');
+
+    await page.locator('.ProseMirror [data-type="block-math"]').click();
+    assert.equal(await page.getByRole("dialog", { name: "Edit formula" }).count(), 1);
+    assert.equal(await page.locator(".rte-tex-field").inputValue(), "\\alpha");
+    assert.equal(await page.getByRole("button", { name: "On its own line" }).count(), 0, "the kind stays as it is");
+    await page.locator(".rte-tex-field").fill("\\beta");
+    await page.getByRole("button", { name: "Save (Ctrl+Enter)" }).click();
+    assert.equal(await reported(page), '<p>a</p><div data-latex="\\beta" data-type="block-math"></div><p>b</p>');
+
+    // Escape closes the prompt and inserts nothing.
+    await press(page, "Sets");
+    await page.locator(".rte-tex-field").fill("x");
+    await page.locator(".rte-tex-field").press("Escape");
+    assert.equal(await page.locator(".rte-tex-overlay").count(), 0);
+    assert.equal(await reported(page), '<p>a</p><div data-latex="\\beta" data-type="block-math"></div><p>b</p>');
+  });
+});
+
+describe("look", () => {
+  it("screenshots of the editor with its toolbar, a table and the menus", async (t) => {
+    const page = await openEditor(t, {
+      value:
+        '<h2>Photosynthesis</h2><p>Plants turn <strong>light</strong> into <em>chemical</em> energy; the rate is <span data-type="inline-math" data-latex="r = k\\,[CO_2]"></span> at a <mark data-color="#fff59d" style="background-color: #fff59d; color: inherit">fixed</mark> temperature.</p><ul><li><p>chlorophyll absorbs red and blue</p></li><li><p>water is split, <span style="color: #c0392b">oxygen</span> is released</p></li></ul><div data-type="block-math" data-latex="6CO_2 + 6H_2O \\rightarrow C_6H_{12}O_6 + 6O_2"></div><blockquote><p>Light is the limiting factor at dawn.</p></blockquote>',
+    });
+    await page.evaluate(() => document.fonts.ready);
+    await page.screenshot({ path: `${SCREENSHOTS}editor.png`, fullPage: true });
+
+    await press(page, "Insert table");
+    await page.keyboard.type("Gas");
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("Volume");
+    await page.keyboard.press("Shift+Home");
+    await page.locator(".rte-bubble").waitFor();
+    await press(page, "Highlight");
+    await page.screenshot({ path: `${SCREENSHOTS}editor-table-menu.png`, fullPage: true });
+    assert.equal(await page.locator(".rte-bubble").count(), 1);
+
+    const narrow = await openEditor(t, { width: 680, height: 700 });
+    await narrow.screenshot({ path: `${SCREENSHOTS}editor-680.png` });
+    // At 680 px the toolbar wraps onto several lines inside the frame.
+    const bar = await narrow.locator(".rte-bar").boundingBox();
+    const frame = await narrow.locator(".rte-wrap").boundingBox();
+    assert.ok(bar.height > 60 && bar.x + bar.width <= frame.x + frame.width + 1, `toolbar ${JSON.stringify(bar)}`);
+  });
+});

@@ -1,0 +1,187 @@
+import { Editor } from "@tiptap/core";
+import { DOMSerializer } from "@tiptap/pm/model";
+import type { EditorView } from "@tiptap/pm/view";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ComponentType } from "react";
+import "katex/dist/katex.min.css";
+import "../../../styles/ui/inputs/richEditor/RichEditor.css";
+import { answerHtml } from "./answerHtml";
+import { editorExtensions, type FormulaKind } from "./editorExtensions";
+import { loadEditorFonts } from "./editorFonts";
+import { insertFormula, selectionText, type FormulaTarget } from "./formulas";
+import type { MathDialogProps, MathTab } from "./mathDialog";
+import { decidePaste, preparePastedHtml, readAsIs, refusesDrop, type OfficePasteCleaner } from "./pasteRules";
+import { SelectionToolbar } from "./SelectionToolbar";
+import { StatusBar } from "./StatusBar";
+import { TexPrompt } from "./TexPrompt";
+import { Toolbar } from "./Toolbar";
+
+export interface RichEditorCoreProps {
+  /** Answer HTML; the content on creation, and a replacement whenever it changes (see below). */
+  value?: string | null;
+  /** The whole document as answer HTML, after every change. */
+  onChange?: (html: string) => void;
+  placeholder?: string;
+  /** Read at each paste; the document has no picture node, so pictures never go in. */
+  allowPictures?: boolean;
+  /** Messages for the student (a refused picture, what an office paste lost). */
+  onNotice?: (message: string) => void;
+  /** Cleans HTML pasted from office programs; by default HTML is read as it comes. */
+  pasteCleaner?: OfficePasteCleaner;
+  /** The dialog that builds formulas; by default a plain TeX prompt. */
+  MathDialog?: ComponentType<MathDialogProps>;
+}
+
+interface DialogState {
+  tab: MathTab;
+  tex: string;
+  selectionText: string;
+  /** The formula being changed, or null when inserting. */
+  target: FormulaTarget | null;
+}
+
+function clipboardFileTypes(data: DataTransfer): string[] {
+  return Array.from(data.items ?? [])
+    .filter((item) => item.kind === "file")
+    .map((item) => item.type);
+}
+
+/**
+ * The rich-text editor: toolbar, editing area and status bar over one document, reported as answer
+ * HTML after every change. It knows nothing of the application; all it needs comes in as props.
+ */
+export function RichEditorCore(props: RichEditorCoreProps) {
+  // Callbacks and permissions are read when needed, so the latest ones apply without a new editor.
+  const latest = useRef(props);
+  useLayoutEffect(() => {
+    latest.current = props;
+  });
+  const frame = useRef<HTMLDivElement>(null);
+  const body = useRef<HTMLDivElement>(null);
+  /** The editor's own HTML as last reported; an incoming value equal to it is an echo. */
+  const html = useRef("");
+  /** The value last acted on, so only a change of the value replaces the content. */
+  const seenValue = useRef<string | null | undefined>(undefined);
+  const [editor, setEditor] = useState<Editor | null>(null);
+  const [dialog, setDialog] = useState<DialogState | null>(null);
+
+  useEffect(() => {
+    loadEditorFonts();
+    const notify = (message: string | null) => {
+      if (message) latest.current.onNotice?.(message);
+    };
+    const initial = latest.current.value;
+    const instance = new Editor({
+      element: body.current,
+      extensions: editorExtensions({
+        placeholder: () => latest.current.placeholder ?? "",
+        onFormulaClick: (kind, latex, pos) => setDialog({ tab: "structures", tex: latex, selectionText: "", target: { kind, pos } }),
+      }),
+      content: initial ? initial : null,
+      editorProps: {
+        handlePaste: (_view: EditorView, event: ClipboardEvent) => {
+          const data = event.clipboardData;
+          if (!data) return false;
+          const action = decidePaste({ html: data.getData("text/html"), fileTypes: clipboardFileTypes(data) }, latest.current.allowPictures ?? false);
+          if (action.kind !== "refuse") return false;
+          notify(action.notice);
+          return true;
+        },
+        transformPastedHTML: (pasted: string) => {
+          const prepared = preparePastedHtml(pasted, latest.current.pasteCleaner ?? readAsIs);
+          notify(prepared.notice);
+          return prepared.html;
+        },
+        handleDrop: (_view: EditorView, event: DragEvent, _slice, moved: boolean) => refusesDrop(event.dataTransfer?.files.length ?? 0, moved),
+      },
+    });
+    // Loaded content ends with a paragraph like every edited document does; settling that now,
+    // quietly and outside the undo history, keeps a mere click into the editor from being a change.
+    instance.view.dispatch(instance.state.tr.setMeta("preventUpdate", true).setMeta("addToHistory", false));
+    const serializer = DOMSerializer.fromSchema(instance.schema);
+    html.current = answerHtml(instance.state.doc, serializer);
+    seenValue.current = initial;
+    // One serialisation per change, handed straight to the owner: no delay and no batching.
+    instance.on("update", () => {
+      html.current = answerHtml(instance.state.doc, serializer);
+      latest.current.onChange?.(html.current);
+    });
+    setEditor(instance);
+    return () => {
+      instance.destroy();
+      setEditor(null);
+    };
+  }, []);
+
+  // A changed value replaces the content unless it is what the editor already holds (the owner
+  // echoing what it was given), so the cursor stays put while the student types. An empty value
+  // never clears the editor.
+  const { value } = props;
+  useLayoutEffect(() => {
+    if (!editor || value === seenValue.current) return;
+    seenValue.current = value;
+    if (!value || value.trim() === html.current.trim()) return;
+    editor.commands.setContent(value, { emitUpdate: true });
+  }, [editor, value]);
+
+  const openMath = useCallback(
+    (tab: MathTab) => {
+      if (!editor) return;
+      const { doc, selection } = editor.state;
+      setDialog({ tab, tex: "", selectionText: selectionText(doc, selection.from, selection.to), target: null });
+    },
+    [editor],
+  );
+
+  const closeDialog = useCallback(() => {
+    setDialog(null);
+    editor?.commands.focus();
+  }, [editor]);
+
+  const insertFormulaFromDialog = useCallback(
+    (tex: string, placement: FormulaKind) => {
+      if (!editor) return;
+      const tr = insertFormula(editor.state, tex, placement, dialog?.target);
+      if (tr) editor.view.dispatch(tr);
+      closeDialog();
+    },
+    [editor, dialog, closeDialog],
+  );
+
+  const insertHtmlFromDialog = useCallback(
+    (block: string) => {
+      editor?.chain().focus().insertContent(block).run();
+      setDialog(null);
+    },
+    [editor],
+  );
+
+  // A press anywhere in the editing area, its padding included, gives the editor the focus.
+  const focusFromPadding = (event: React.MouseEvent) => {
+    if (event.target === body.current && editor) {
+      event.preventDefault();
+      editor.commands.focus();
+    }
+  };
+
+  const Dialog = props.MathDialog ?? TexPrompt;
+  return (
+    <div className="rte-wrap" ref={frame}>
+      {editor && <Toolbar editor={editor} onOpenMath={openMath} />}
+      <div className="rte-body" ref={body} onMouseDown={focusFromPadding} />
+      {editor && <SelectionToolbar editor={editor} frame={frame} onMaths={() => openMath("structures")} />}
+      {editor && <StatusBar editor={editor} />}
+      {dialog && (
+        <Dialog
+          defaultTab={dialog.tab}
+          initialTex={dialog.tex}
+          editing={dialog.target !== null}
+          selectionText={dialog.selectionText}
+          defaultPlacement="inline"
+          onInsertFormula={insertFormulaFromDialog}
+          onInsertHtml={dialog.target ? undefined : insertHtmlFromDialog}
+          onClose={closeDialog}
+        />
+      )}
+    </div>
+  );
+}

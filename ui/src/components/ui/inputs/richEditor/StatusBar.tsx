@@ -1,0 +1,24 @@
+import type { Editor } from "@tiptap/core";
+import { useEffect, useState } from "react";
+import { countDocument, countsLabel } from "./textCounts";
+
+const labelFor = (editor: Editor) => countsLabel(countDocument(editor.state.doc));
+
+/** Word and character counts, recounted after every change of the document, and the formula tip. */
+export function StatusBar({ editor }: { editor: Editor }) {
+  const [label, setLabel] = useState(() => labelFor(editor));
+  useEffect(() => {
+    const recount = () => setLabel(labelFor(editor));
+    recount();
+    editor.on("update", recount);
+    return () => {
+      editor.off("update", recount);
+    };
+  }, [editor]);
+  return (
+    <div className="rte-status">
+      <span>{label}</span>
+      <span>Tip: click a formula to change it</span>
+    </div>
+  );
+}
