@@ -22,6 +22,12 @@ const pureModules = [
   "src/components/result/gradeTable.ts",
   "src/components/result/reviewOutcome.ts",
   "src/components/result/reviewList.ts",
+  "src/components/ui/inputs/richEditor/answerHtml.ts",
+  "src/components/ui/inputs/richEditor/textCounts.ts",
+  "src/components/ui/inputs/richEditor/pasteRules.ts",
+  "src/components/ui/inputs/richEditor/palette.ts",
+  "src/components/ui/inputs/richEditor/formulas.ts",
+  "src/components/ui/inputs/richEditor/mathDialog.ts",
 ];
 
 export default tseslint.config(
