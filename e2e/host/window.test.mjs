@@ -3,10 +3,11 @@
 // screenshot.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { hostBinary, makeHostEnvironment, windowState } from "./lib/hostEnvironment.mjs";
+import { hostBinary, hostProcesses, makeHostEnvironment, windowState } from "./lib/hostEnvironment.mjs";
 import { invokeScript, newSession, sleep, startDriver, waitFor } from "./lib/webdriver.mjs";
 
 const screenshots = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../screenshots");
@@ -15,11 +16,15 @@ describe("host window", () => {
   let desktop;
   let driver;
   let page;
+  let hostPid;
+  const hostProcessesAlive = () => hostProcesses().includes(hostPid);
 
   before(async () => {
     desktop = makeHostEnvironment();
     driver = await startDriver(desktop.env);
+    const earlier = new Set(hostProcesses());
     page = await newSession(driver, hostBinary);
+    [hostPid] = hostProcesses().filter((pid) => !earlier.has(pid));
     await waitFor("the sign-in screen", () =>
       page.execute("return document.querySelector('#root')?.childElementCount > 0 && document.readyState === 'complete'"),
     );
@@ -103,6 +108,33 @@ describe("host window", () => {
     assert.deepEqual(windowState(), { fullScreen: true, width: 1366, height: 768 });
     assert.equal(await page.execute("return location.origin"), "cbt://localhost");
     await waitFor("the mail link at the handler", () => desktop.opened().includes("mailto:office@school.example"));
+  });
+
+  test("no page of another origin loads in the window, not even in a frame", async () => {
+    const requests = [];
+    const server = http.createServer((request, response) => {
+      requests.push(request.url);
+      // Were this page ever shown, it would try the bridge.
+      response.end(`<script>window.webkit.messageHandlers.cbtBridge.postMessage(JSON.stringify({ cmd: "plugin:process|restart" }))</script>`);
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const foreign = `http://127.0.0.1:${server.address().port}`;
+    try {
+      await page.execute(`
+        const frame = document.createElement("iframe");
+        frame.id = "foreign-frame";
+        frame.src = arguments[0] + "/frame";
+        document.body.appendChild(frame);
+        setTimeout(() => { location.href = arguments[0] + "/top"; }, 100);
+      `, [foreign]);
+      await sleep(1500);
+      assert.deepEqual(requests, []);
+      assert.equal(await page.execute("return location.origin"), "cbt://localhost");
+      assert.equal(hostProcessesAlive(), true, "nothing restarted the host");
+    } finally {
+      await page.execute("document.getElementById('foreign-frame')?.remove()");
+      server.close();
+    }
   });
 
   test("channel messages reach the page once each, in order", async () => {

@@ -60,9 +60,19 @@ async function freePort() {
   return port;
 }
 
+// The driver of the launch being measured; on an interrupt its whole process tree is ended.
+let current = null;
+for (const signal of ["SIGINT", "SIGTERM"]) {
+  process.on(signal, () => {
+    if (current) for (const pid of [...descendants(current.pid).reverse(), current.pid]) try { process.kill(pid, "SIGKILL"); } catch {}
+    process.exit(130);
+  });
+}
+
 async function startDriver(command, args, env) {
   const port = await freePort();
   const child = spawn(command, [...args, `--port=${port}`], { env, stdio: "ignore" });
+  current = child;
   const base = `http://127.0.0.1:${port}`;
   await waitFor(`${command} ready`, async () => (await fetch(`${base}/status`)).ok);
   return { child, base };

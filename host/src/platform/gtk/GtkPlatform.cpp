@@ -110,8 +110,10 @@ Result<void> GtkPlatform::create_main_window(WindowSettings const& window_settin
     m_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(m_data_manager.get()));
 
     webkit_web_context_register_uri_scheme(m_context.get(), std::string(app_scheme).c_str(), serve_scheme_request, this, nullptr);
+    // CORS-enabled so the page's module scripts (fetched in CORS mode) load from it. Not marked
+    // secure: like a plain-http origin, the page may then reach exam servers on plain http
+    // without mixed-content blocking.
     auto* security = webkit_web_context_get_security_manager(m_context.get());
-    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(app_scheme).c_str());
 
 #ifdef CBT_ENABLE_AUTOMATION
