@@ -47,7 +47,8 @@ export async function startReferenceServer({ port = E2E_SERVER_PORT, dbFile } = 
   return {
     url,
     async stop({ signal = "SIGTERM" } = {}) {
-      if (child.exitCode === null) {
+      // A child ended by a signal keeps a null exit code; its signal code says it is gone.
+      if (child.exitCode === null && child.signalCode === null) {
         process.kill(-child.pid, signal);
         await new Promise((r) => child.once("exit", r));
       }
