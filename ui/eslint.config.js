@@ -28,6 +28,7 @@ const pureModules = [
   "src/components/ui/inputs/richEditor/palette.ts",
   "src/components/ui/inputs/richEditor/formulas.ts",
   "src/components/ui/inputs/richEditor/mathDialog.ts",
+  "src/components/ui/inputs/richEditor/markRules.ts",
 ];
 
 export default tseslint.config(

@@ -132,6 +132,8 @@ export function RichEditorCore(props: RichEditorCoreProps) {
     [editor],
   );
 
+  const openMathOnStructures = useCallback(() => openMath("structures"), [openMath]);
+
   const closeDialog = useCallback(() => {
     setDialog(null);
     editor?.commands.focus();
@@ -168,7 +170,7 @@ export function RichEditorCore(props: RichEditorCoreProps) {
     <div className="rte-wrap" ref={frame}>
       {editor && <Toolbar editor={editor} onOpenMath={openMath} />}
       <div className="rte-body" ref={body} onMouseDown={focusFromPadding} />
-      {editor && <SelectionToolbar editor={editor} frame={frame} onMaths={() => openMath("structures")} />}
+      {editor && <SelectionToolbar editor={editor} frame={frame} onMaths={openMathOnStructures} />}
       {editor && <StatusBar editor={editor} />}
       {dialog && (
         <Dialog

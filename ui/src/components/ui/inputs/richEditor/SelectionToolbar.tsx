@@ -1,5 +1,5 @@
 import type { Editor } from "@tiptap/core";
-import { useEffect, useState, type RefObject } from "react";
+import { memo, useEffect, useState, type RefObject } from "react";
 import { EditorIcon } from "./editorIcons";
 import { MARKS } from "./Toolbar";
 import { ToolButton } from "./ToolButton";
@@ -40,7 +40,7 @@ export interface SelectionToolbarProps {
 }
 
 /** The small dark bar that floats above a non-empty selection while the editor has the focus. */
-export function SelectionToolbar({ editor, frame, onMaths }: SelectionToolbarProps) {
+export const SelectionToolbar = memo(function SelectionToolbar({ editor, frame, onMaths }: SelectionToolbarProps) {
   const [place, setPlace] = useState<Place | null>(null);
   const active = useEditorState(editor, activeMarks);
 
@@ -78,4 +78,4 @@ export function SelectionToolbar({ editor, frame, onMaths }: SelectionToolbarPro
       </ToolButton>
     </div>
   );
-}
+});

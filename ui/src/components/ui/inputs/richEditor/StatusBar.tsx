@@ -1,11 +1,11 @@
 import type { Editor } from "@tiptap/core";
-import { useEffect, useState } from "react";
+import { memo, useEffect, useState } from "react";
 import { countDocument, countsLabel } from "./textCounts";
 
 const labelFor = (editor: Editor) => countsLabel(countDocument(editor.state.doc));
 
 /** Word and character counts, recounted after every change of the document, and the formula tip. */
-export function StatusBar({ editor }: { editor: Editor }) {
+export const StatusBar = memo(function StatusBar({ editor }: { editor: Editor }) {
   const [label, setLabel] = useState(() => labelFor(editor));
   useEffect(() => {
     const recount = () => setLabel(labelFor(editor));
@@ -21,4 +21,4 @@ export function StatusBar({ editor }: { editor: Editor }) {
       <span>Tip: click a formula to change it</span>
     </div>
   );
-}
+});

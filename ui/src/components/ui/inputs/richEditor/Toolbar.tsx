@@ -1,8 +1,10 @@
 import type { ChainedCommands, Editor } from "@tiptap/core";
+import { memo } from "react";
 import { redoDepth, undoDepth } from "@tiptap/pm/history";
 import { ColourMenu } from "./ColourMenu";
 import { EditorIcon, type IconName } from "./editorIcons";
 import type { MathTab } from "./mathDialog";
+import { canSetMark } from "./markRules";
 import { FONT_SIZES, HIGHLIGHTS, sizeListValue, TEXT_COLOURS } from "./palette";
 import { ToolButton } from "./ToolButton";
 import { useEditorState } from "./useEditorState";
@@ -18,10 +20,14 @@ export const MARKS = [
   { name: "code", title: "Inline code", icon: "code", toggle: (c: ChainedCommands) => c.toggleCode() },
 ] as const satisfies readonly { name: string; title: string; icon: IconName; toggle: (c: ChainedCommands) => ChainedCommands; other?: string }[];
 
-/** Whether a mark button can act. A dry run cannot see sub- or superscript take the other's place, so on that text it can. */
+/**
+ * Whether a mark button can act: an active mark can always be taken off; sub- and superscript
+ * each take the other's place; otherwise the mark must be allowed where the selection is.
+ */
 function markAllowed(editor: Editor, mark: (typeof MARKS)[number]): boolean {
+  if (editor.isActive(mark.name)) return true;
   if ("other" in mark && editor.isActive(mark.other)) return true;
-  return mark.toggle(editor.can().chain()).run();
+  return canSetMark(editor.state, editor.schema.marks[mark.name]);
 }
 
 const CODE = MARKS[MARKS.length - 1];
@@ -103,8 +109,11 @@ export interface ToolbarProps {
   onOpenMath: (tab: MathTab) => void;
 }
 
-/** The editor's toolbar: history, headings and size, marks and colours, alignment, blocks, maths, tables. */
-export function Toolbar({ editor, onOpenMath }: ToolbarProps) {
+/**
+ * The editor's toolbar: history, headings and size, marks and colours, alignment, blocks, maths,
+ * tables. It redraws only when what it shows changes, not when the owner redraws the editor.
+ */
+export const Toolbar = memo(function Toolbar({ editor, onOpenMath }: ToolbarProps) {
   const s = useEditorState(editor, toolbarState);
   const chain = () => editor.chain().focus();
   return (
@@ -224,4 +233,4 @@ export function Toolbar({ editor, onOpenMath }: ToolbarProps) {
       </div>
     </div>
   );
-}
+});
