@@ -75,6 +75,12 @@ export function createApp(options: AppOptions): App {
     });
   });
 
+  // Clients save every few seconds over a kept-alive connection. Node closes idle connections
+  // after 5 s, and a save sent on a connection as it closes fails with a reset; keeping them open
+  // longer than any gap between saves avoids that race.
+  server.keepAliveTimeout = 65_000;
+  server.headersTimeout = 66_000;
+
   async function route(req: http.IncomingMessage, res: http.ServerResponse) {
     if (handleCors(req, res, allowed)) return;
     const url = new URL(req.url ?? "/", "http://localhost");
