@@ -89,7 +89,7 @@ describe("scores", () => {
     const summary = document.querySelector(".grade-summary") as HTMLElement;
     expect(summary.textContent).toContain("58%");
     expect(within(summary).getByLabelText("Grade C")).toBeTruthy();
-    const rows = screen.getAllByRole("row").slice(1).map((row) => Array.from(row.cells).map((c) => c.textContent));
+    const rows = (screen.getAllByRole("row") as HTMLTableRowElement[]).slice(1).map((row) => Array.from(row.cells, (c) => c.textContent));
     expect(rows).toEqual([
       ["Mathematics", "5", "50", "80%", "A"],
       ["English Language", "5", "150", "50%", "C"],
