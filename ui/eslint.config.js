@@ -32,7 +32,7 @@ const pureModules = [
 ];
 
 export default tseslint.config(
-  { ignores: ["dist", "dist-gallery", "dist-e2e", "node_modules", "coverage"] },
+  { ignores: ["dist", "dist-gallery", "dist-e2e*", "node_modules", "coverage"] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {

@@ -12,10 +12,17 @@ import {
   setResult,
   setTimeLeft,
 } from "./ExamStore";
-import { notificationReducer } from "./NotificationStore";
+import { notificationReducer, setNotification } from "./NotificationStore";
 import { statusReducer } from "./PortalStore";
 import { logout, setStudent, studentReducer } from "./StudentStore";
-import { EXAM_STORAGE_KEYS, readStoredSlots, removeStored, STORAGE_KEYS, writeStored } from "./persistence";
+import {
+  EXAM_STORAGE_KEYS,
+  readStoredSlots,
+  removeStored,
+  setStorageFullHandler,
+  STORAGE_KEYS,
+  writeStored,
+} from "./persistence";
 import { recordUnsavedAnswer } from "./unsavedAnswers";
 
 const rootReducer = combineReducers({
@@ -41,9 +48,9 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
     } else if (setExamQuestions.match(action)) {
       writeStored(STORAGE_KEYS.questions, exam.questions, storage);
     } else if (setResponses.match(action)) {
-      writeStored(STORAGE_KEYS.responses, exam.responses, storage);
+      writeResponses(exam.responses, storage);
     } else if (setResponse.match(action)) {
-      writeStored(STORAGE_KEYS.responses, exam.responses, storage);
+      writeResponses(exam.responses, storage);
       const { subject, section, question } = action.payload;
       const entry = exam.responses[subject]?.[section]?.[question];
       const sessionId = exam.exam.sessionId;
@@ -69,10 +76,22 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
   };
 }
 
+/**
+ * Stores the responses. When there is no room, the older copy is removed rather than left behind:
+ * read back after a reload it would be sent to the server over newer answers, while without it the
+ * briefing fetches the server's copy again.
+ */
+function writeResponses(responses: unknown, storage: Storage | undefined): void {
+  if (!writeStored(STORAGE_KEYS.responses, responses, storage)) removeStored([STORAGE_KEYS.responses], storage);
+}
+
+export const STORAGE_FULL_MESSAGE =
+  "This computer has no room left to keep a copy of your answers. Don't worry: your answers are still being saved to the exam server, so carry on.";
+
 /** Builds the store, reading every persisted slot from `storage` once. */
 export function createAppStore(storage: Storage | undefined = safeLocalStorage()) {
   const stored = readStoredSlots(storage);
-  return configureStore({
+  const store = configureStore({
     reducer: rootReducer,
     preloadedState: {
       exam: {
@@ -89,6 +108,14 @@ export function createAppStore(storage: Storage | undefined = safeLocalStorage()
       // Papers can be large; the dev-only deep checks would walk them on every keystroke.
       getDefault({ serializableCheck: false, immutableCheck: false }).concat(mirrorToStorage(storage)),
   });
+  // The student hears about a full storage once per page; typing and saving go on regardless.
+  let told = false;
+  setStorageFullHandler(() => {
+    if (told) return;
+    told = true;
+    queueMicrotask(() => store.dispatch(setNotification({ result: "error", message: STORAGE_FULL_MESSAGE })));
+  });
+  return store;
 }
 
 export type AppStore = ReturnType<typeof createAppStore>;

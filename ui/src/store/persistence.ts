@@ -48,15 +48,34 @@ export function readStoredSlots(storage: Storage | undefined = safeLocalStorage(
   };
 }
 
-/** Writes `value` as JSON under `key`; `undefined` removes the key (it reads back as the fallback). */
-export function writeStored(key: string, value: unknown, storage: Storage | undefined = safeLocalStorage()): void {
-  if (!storage) return;
+let storageFullHandler: (() => void) | null = null;
+
+/** Who is told when local storage has no room left (the store raises a notice, once). */
+export function setStorageFullHandler(handler: (() => void) | null): void {
+  storageFullHandler = handler;
+}
+
+/** Writes to the console and, for a full storage, tells the handler. Never throws. */
+export function reportStorageFailure(key: string, error: unknown): void {
+  console.error(`Could not store "${key}":`, error);
+  if (error instanceof DOMException && (error.name === "QuotaExceededError" || error.code === 22)) {
+    storageFullHandler?.();
+  }
+}
+
+/**
+ * Writes `value` as JSON under `key`; `undefined` removes the key (it reads back as the fallback).
+ * Returns false when the write failed; a full or denied storage never breaks the caller.
+ */
+export function writeStored(key: string, value: unknown, storage: Storage | undefined = safeLocalStorage()): boolean {
+  if (!storage) return false;
   try {
     if (value === undefined) storage.removeItem(key);
     else storage.setItem(key, JSON.stringify(value));
+    return true;
   } catch (error) {
-    // A full or denied storage must never break the action that changed the store.
-    console.error(`Could not store "${key}":`, error);
+    reportStorageFailure(key, error);
+    return false;
   }
 }
 
@@ -86,6 +105,6 @@ export function writeStoredText(key: string, value: string, storage: Storage | u
   try {
     storage?.setItem(key, value);
   } catch (error) {
-    console.error(`Could not store "${key}":`, error);
+    reportStorageFailure(key, error);
   }
 }

@@ -2,6 +2,7 @@
 // cut, a window closed while the server was unreachable) cannot lose them: the briefing puts them
 // back over the server's copy when the same session returns.
 import { safeLocalStorage } from "../helpers/SafeJSONParse";
+import { reportStorageFailure } from "./persistence";
 
 /** Local-storage key of a session's unsaved answers: a JSON object from question id to answer. */
 export const unsavedAnswersKey = (sessionId: string) => `unsavedAnswers:${sessionId}`;
@@ -37,7 +38,7 @@ function writeMap(sessionId: string, map: AnswerMap, storage: Storage | undefine
     if (Object.keys(map).length === 0) storage?.removeItem(key);
     else storage?.setItem(key, JSON.stringify(map));
   } catch (error) {
-    console.error("Could not keep the unsaved answers:", error);
+    reportStorageFailure(key, error);
   }
 }
 

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useNavigate } from "react-router";
 import { setDirty } from "../../store/ExamStore";
 import { setNotification } from "../../store/NotificationStore";
 import { readUnsavedAnswers } from "../../store/unsavedAnswers";
@@ -57,6 +58,14 @@ export default function ExamScreen() {
   useEffect(() => {
     positionRef.current = position;
   }, [position]);
+
+  // Without its responses (a full local storage could not keep them over a reload) the paper goes
+  // back through the briefing, which fetches the server's copy of the answers.
+  const responsesCount = useAppSelector((state) => state.exam.responses.length);
+  const navigate = useNavigate();
+  useEffect(() => {
+    if (meta.sessionId && paper.length > 0 && responsesCount === 0) navigate("/briefing", { replace: true });
+  }, [meta.sessionId, paper.length, responsesCount, navigate]);
 
   // Answers a previous visit could not save are still owed to the server.
   useEffect(() => {

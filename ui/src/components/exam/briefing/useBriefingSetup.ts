@@ -79,7 +79,10 @@ export function useBriefingSetup(onWait: (seconds: number) => void): { settingUp
     async function run() {
       if (!meta.name) return leaveFor(null);
       if (!meta.questionIds || meta.questionIds.length === 0) return leaveFor(NOT_REGISTERED);
-      if (meta.sessionId && Array.isArray(state.exam.questions) && state.exam.questions.length > 0) {
+      // A reload on this screen shows what is stored; responses missing (a full local storage
+      // dropped them) are fetched again with the session.
+      const stored = (list: unknown) => Array.isArray(list) && list.length > 0;
+      if (meta.sessionId && stored(state.exam.questions) && stored(state.exam.responses)) {
         setSettingUp(false);
         return;
       }

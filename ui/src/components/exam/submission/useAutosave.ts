@@ -36,18 +36,34 @@ function payloadNow(store: AppStore, position: Position) {
   });
 }
 
-/** Sends the close flush: one keep-alive POST, answer not read, failure swallowed. */
+/**
+ * Web views refuse a keep-alive body once the keep-alive requests in flight would pass 64 KiB, and
+ * a paper with written answers passes that quickly; such a flush goes out as an ordinary request,
+ * which the desktop host lets finish before it closes the window.
+ */
+export const KEEPALIVE_BUDGET_BYTES = 64 * 1024;
+let keepaliveBytesInFlight = 0;
+
+/** Sends the close flush: one POST, keep-alive when it fits, answer not read, failure swallowed. */
 export function sendCloseFlush(input: unknown): void {
   const token = readToken();
+  const body = JSON.stringify({ query: CLOSE_FLUSH_QUERY, variables: { input } });
+  const size = new TextEncoder().encode(body).length;
+  const keepalive = keepaliveBytesInFlight + size <= KEEPALIVE_BUDGET_BYTES;
+  if (keepalive) keepaliveBytesInFlight += size;
   try {
     void fetch(GRAPHQL_ENDPOINT, {
       method: "POST",
-      keepalive: true,
+      keepalive,
       headers: { "Content-Type": "application/json", authorization: token ? `Bearer ${token}` : "" },
-      body: JSON.stringify({ query: CLOSE_FLUSH_QUERY, variables: { input } }),
-    }).catch(() => {});
+      body,
+    })
+      .catch(() => {})
+      .finally(() => {
+        if (keepalive) keepaliveBytesInFlight -= size;
+      });
   } catch {
-    // The page is going away; nothing can be reported.
+    if (keepalive) keepaliveBytesInFlight -= size;
   }
 }
 
