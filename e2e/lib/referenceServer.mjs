@@ -1,5 +1,6 @@
 // Starts the reference exam server with fresh demo data for one test file.
 import { spawn } from "node:child_process";
+import { createServer } from "node:net";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -17,6 +18,8 @@ const SERVER_DIR = new URL("../../server/", import.meta.url).pathname;
  * `stop({ signal })` ends the server with that signal (default SIGTERM).
  */
 export async function startReferenceServer({ port = E2E_SERVER_PORT, dbFile } = {}) {
+  // A server someone else left on the port would answer the probe and fail every test obscurely.
+  await assertPortFree(port);
   const dir = dbFile ? null : mkdtempSync(join(tmpdir(), "cbt-e2e-"));
   const db = dbFile ?? join(dir, "exam.db");
   const child = spawn("npm", ["start", "--silent", "--", "--port", String(port), "--db", db, "--seed", "demo"], {
@@ -55,4 +58,14 @@ export async function startReferenceServer({ port = E2E_SERVER_PORT, dbFile } = 
       if (dir) rmSync(dir, { recursive: true, force: true });
     },
   };
+}
+
+function assertPortFree(port) {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.once("error", () =>
+      reject(new Error(`port ${port} is taken: stop what listens there or set CBT_E2E_SERVER_PORT (and rebuild the test UI)`)),
+    );
+    probe.listen(port, "127.0.0.1", () => probe.close(resolve));
+  });
 }
