@@ -124,6 +124,26 @@ describe("answer HTML", () => {
     assert.equal(await reported(page), "<p>word</p>");
   });
 
+  it("the size list sets and removes the font size; the heading buttons toggle the block", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("big");
+    await page.keyboard.press("Control+a");
+    const sizes = page.getByRole("combobox", { name: "Text size" });
+    assert.deepEqual(await sizes.locator("option").allInnerTexts(), ["Size", "Small", "Large", "Larger", "Huge"]);
+    await sizes.selectOption({ label: "Large" });
+    assert.equal(await reported(page), '<p><span style="font-size: 18px">big</span></p>');
+    assert.equal(await sizes.inputValue(), "18px", "the list shows the size at the cursor");
+    await sizes.selectOption({ label: "Size" });
+    assert.equal(await reported(page), "<p>big</p>");
+    await press(page, "Heading 1");
+    assert.equal(await reported(page), "<h1>big</h1><p></p>");
+    await page.keyboard.press("Control+Home");
+    assert.equal(await button(page, "Heading 1").getAttribute("aria-pressed"), "true");
+    assert.equal(await button(page, "Heading 2").getAttribute("aria-pressed"), "false");
+    await press(page, "Heading 1");
+    assert.equal(await reported(page), "<p>big</p><p></p>");
+  });
+
   it("a mouse-down outside an open colour menu closes it", async (t) => {
     const page = await openEditor(t);
     await press(page, "Text colour");
