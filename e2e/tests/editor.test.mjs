@@ -37,6 +37,8 @@ async function openEditor(t, { value, width = 1100, height = 760 } = {}) {
 const reported = (page) => page.evaluate(() => window.editorPage.value);
 const reportCount = (page) => page.evaluate(() => window.editorPage.reports.length);
 const button = (page, title) => page.locator(`.rte-bar [title="${title}"]`);
+/** Waits until the toolbar button `title` shows itself pressed or not (fails after two seconds). */
+const pressed = (page, title, on) => page.locator(`.rte-bar [title="${title}"][aria-pressed="${on}"]`).waitFor({ timeout: 2000 });
 /** Presses a toolbar button the way a mouse does: it acts on mouse-down. */
 const press = (page, title) => button(page, title).click();
 
@@ -137,9 +139,10 @@ describe("answer HTML", () => {
     assert.equal(await reported(page), "<p>big</p>");
     await press(page, "Heading 1");
     assert.equal(await reported(page), "<h1>big</h1><p></p>");
+    // The caret moves by the browser's own key handling; the toolbar follows the selection change.
     await page.keyboard.press("Control+Home");
-    assert.equal(await button(page, "Heading 1").getAttribute("aria-pressed"), "true");
-    assert.equal(await button(page, "Heading 2").getAttribute("aria-pressed"), "false");
+    await pressed(page, "Heading 1", true);
+    await pressed(page, "Heading 2", false);
     await press(page, "Heading 1");
     assert.equal(await reported(page), "<p>big</p><p></p>");
   });
@@ -160,8 +163,8 @@ describe("answer HTML", () => {
     assert.equal(await reported(page), "<p>x<sup>2</sup></p>");
     await press(page, "Subscript");
     assert.equal(await reported(page), "<p>x<sub>2</sub></p>");
-    assert.equal(await button(page, "Subscript").getAttribute("aria-pressed"), "true");
-    assert.equal(await button(page, "Superscript").getAttribute("aria-pressed"), "false");
+    await pressed(page, "Subscript", true);
+    await pressed(page, "Superscript", false);
   });
 
   it("keyboard shortcuts", async (t) => {
