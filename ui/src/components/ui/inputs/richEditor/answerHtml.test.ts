@@ -73,6 +73,27 @@ describe("answer HTML: what is read from other HTML", () => {
   });
 });
 
+describe("answer HTML: writing rules the reader never produces", () => {
+  it("a link whose address runs script is written with an empty href", () => {
+    readBack("<p></p>");
+    const schema = editor!.schema;
+    const link = schema.marks.link.create({ href: "javascript:alert(1)" });
+    const doc = schema.node("doc", null, [schema.node("paragraph", null, [schema.text("x", [link])])]);
+    expect(answerHtml(doc, DOMSerializer.fromSchema(schema))).toBe('<p><a target="_blank" rel="noopener noreferrer nofollow" href="">x</a></p>');
+  });
+
+  it("a column narrower than 25 px is written as 25 px, while the table sums the stored widths", () => {
+    readBack("<p></p>");
+    const schema = editor!.schema;
+    const cell = (colwidth: number[] | null) => schema.node("tableCell", { colwidth }, [schema.node("paragraph")]);
+    const table = schema.node("table", null, [schema.node("tableRow", null, [cell([10]), cell([40])])]);
+    const doc = schema.node("doc", null, [table, schema.node("paragraph")]);
+    expect(answerHtml(doc, DOMSerializer.fromSchema(schema))).toBe(
+      '<table style="width: 50px"><colgroup><col style="width: 25px"><col style="width: 40px"></colgroup><tbody><tr><td colwidth="10"><p></p></td><td colwidth="40"><p></p></td></tr></tbody></table><p></p>',
+    );
+  });
+});
+
 describe("escaping", () => {
   it.each([
     ["a < b & c > d\u00a0e", "a &lt; b &amp; c &gt; d&nbsp;e"],
