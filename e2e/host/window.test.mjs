@@ -2,6 +2,7 @@
 // origin, the marker and the bridge, the window's full screen, link hand-off and the sign-in
 // screenshot.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -178,11 +179,14 @@ describe("host window", () => {
     await page.execute("document.getElementById('https-link')?.remove(); document.getElementById('ftp-link')?.remove();");
     assert.equal(await page.execute("return location.pathname"), "/");
     await waitFor("the sign-in form", () => page.execute("return document.querySelectorAll('input').length >= 2"));
-    const image = await page.screenshot();
-    assert.equal(image.subarray(1, 4).toString(), "PNG");
+    await sleep(500);
+    // Taken from the X display, so it shows the real window as the student sees it.
     fs.mkdirSync(screenshots, { recursive: true });
     const file = path.join(screenshots, "host-sign-in.png");
-    fs.writeFileSync(file, image);
+    execFileSync("import", ["-window", "root", file]);
+    assert.equal(fs.readFileSync(file).subarray(1, 4).toString(), "PNG");
+    const colours = Number(execFileSync("identify", ["-format", "%k", file], { encoding: "utf8" }));
+    assert.ok(colours > 100, `the screen shows the sign-in screen, not a blank window (${colours} colours)`);
     console.log(`sign-in screenshot: ${file}`);
   });
 });

@@ -86,7 +86,6 @@ export async function newSession(driver, binary, args = []) {
       return Object.values(element)[0];
     },
     click: (element) => command(base, "POST", `/element/${element}/click`, {}),
-    screenshot: async () => Buffer.from(await command(base, "GET", "/screenshot"), "base64"),
     delete: () => command(base, "DELETE", "").catch(() => undefined),
   };
 }

@@ -29,6 +29,9 @@ WindowSettings const& main_window_settings()
         .file_drops = FileDrops::TakenByHost,
         .scripting = Scripting::On,
         .profile = Profile::Persistent,
+        // The UI is documents and forms. Drawing them on the processor costs nothing visible,
+        // while compositing on the GPU takes about 80 MB more in the web process.
+        .gpu_compositing = GpuCompositing::Off,
     };
     return settings;
 }

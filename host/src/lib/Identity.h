@@ -29,6 +29,8 @@ enum class Scripting { Off,
     On };
 enum class Profile { Persistent,
     Private };
+enum class GpuCompositing { Off,
+    On };
 
 struct WindowSettings {
     std::string_view label;
@@ -45,6 +47,7 @@ struct WindowSettings {
     FileDrops file_drops { FileDrops::TakenByHost };
     Scripting scripting { Scripting::On };
     Profile profile { Profile::Persistent };
+    GpuCompositing gpu_compositing { GpuCompositing::Off };
 };
 
 WindowSettings const& main_window_settings();

@@ -150,6 +150,8 @@ Result<void> GtkPlatform::create_main_window(WindowSettings const& window_settin
     webkit_settings_set_enable_javascript(m_settings.get(), window_settings.scripting == Scripting::On);
     webkit_settings_set_enable_developer_extras(m_settings.get(), window_settings.developer_tools == DeveloperTools::On);
     webkit_settings_set_javascript_can_open_windows_automatically(m_settings.get(), FALSE);
+    if (window_settings.gpu_compositing == GpuCompositing::Off)
+        webkit_settings_set_hardware_acceleration_policy(m_settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 #ifdef CBT_ENABLE_AUTOMATION
     webkit_settings_set_enable_write_console_messages_to_stdout(m_settings.get(), TRUE);
 #endif
