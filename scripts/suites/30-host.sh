@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 echo "--- formatting"
-find host/src host/tests host/tools host/fuzz host/bench -name '*.cpp' -o -name '*.h' |
-  xargs clang-format --style=file:host/.clang-format --dry-run --Werror
+git ls-files 'host/*.cpp' 'host/*.h' | xargs clang-format --style=file:host/.clang-format --dry-run --Werror
 
 echo "--- build (warnings are errors)"
 cmake -S . -B build/host-tests -DCMAKE_BUILD_TYPE=Release -DCBT_BUILD_UI=OFF \
