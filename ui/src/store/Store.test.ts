@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { resetExam, setExam, setResponse, setResponses, setTimeLeft } from "./ExamStore";
 import { resetStatus, setStatus } from "./PortalStore";
-import { createAppStore } from "./Store";
+import { createAppStore, flushPendingStorageWrites } from "./Store";
 import { logout, setStudent } from "./StudentStore";
 
 function freshStorage(entries: Record<string, string> = {}): Storage {
@@ -83,12 +83,24 @@ describe("exam actions", () => {
     store.dispatch(setResponses(responses));
     expect(store.getState().exam.isDirty).toBe(false);
     store.dispatch(setResponse({ subject: 0, section: 0, question: 0, response: "<p>x</p>" }));
+    flushPendingStorageWrites();
     const state = store.getState().exam;
     expect(state.responses[0][0][0]).toEqual({ subjectId: "s", sectionId: "a", id: "q1", answer: "<p>x</p>" });
     expect(state.responses[0][0][1]).toBe(state.responses[0][0][1]);
     expect(state.responses[0][0][1]).toEqual(responses[0][0][1]);
     expect(state.isDirty).toBe(true);
     expect(JSON.parse(storage.getItem("responses") ?? "null")[0][0][0].answer).toBe("<p>x</p>");
+  });
+
+  it("keeps a typed answer whose whole-responses copy was not yet written, for the next start", () => {
+    const storage = freshStorage();
+    const store = createAppStore(storage);
+    store.dispatch(setExam({ name: "Physics", sessionId: "s1", time: 60 }));
+    store.dispatch(setResponses([[[{ subjectId: "p", sectionId: "c", id: "q1", answer: null }]]]));
+    store.dispatch(setResponse({ subject: 0, section: 0, question: 0, response: "typed just now" }));
+    // The page dies before the delayed copy is written: the next start still has the answer.
+    expect(JSON.parse(storage.getItem("responses") ?? "[]")[0][0][0].answer).toBeNull();
+    expect(createAppStore(storage).getState().exam.responses[0][0][0].answer).toBe("typed just now");
   });
 
   it("resetExam drops the exam keys only; logout clears every key", () => {

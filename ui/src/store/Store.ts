@@ -23,7 +23,7 @@ import {
   STORAGE_KEYS,
   writeStored,
 } from "./persistence";
-import { recordUnsavedAnswer } from "./unsavedAnswers";
+import { overlayUnsavedAnswers, readUnsavedAnswers, recordUnsavedAnswer } from "./unsavedAnswers";
 
 const rootReducer = combineReducers({
   exam: examReducer,
@@ -34,11 +34,43 @@ const rootReducer = combineReducers({
 
 export type RootState = ReturnType<typeof rootReducer>;
 
+/** How long a typed answer's copy of the whole responses may wait to be written. */
+export const RESPONSES_WRITE_DELAY_MS = 250;
+
+let flushPending: () => void = () => {};
+
+/** Writes any responses copy still waiting (leaving the page, tests). */
+export function flushPendingStorageWrites(): void {
+  flushPending();
+}
+
 /**
  * Mirrors the persisted slots: the action that changes a slot writes its key in the same dispatch,
- * synchronously, before the dispatch returns.
+ * synchronously, before the dispatch returns. One exception keeps typing fast on long papers: a
+ * single answer's change writes the small per-session record of unsaved answers at once, and the
+ * whole "responses" copy (hundreds of KB) at most every 250 ms and whenever the page is left or
+ * hidden; at start-up the unsaved answers are put back over that copy, so nothing typed is lost.
  */
 function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootState> {
+  let pending: unknown = null;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const cancel = () => {
+    pending = null;
+    clearTimeout(timer);
+    timer = undefined;
+  };
+  const flush = () => {
+    if (pending === null) return;
+    const responses = pending;
+    cancel();
+    writeResponses(responses, storage);
+  };
+  flushPending = flush;
+  if (typeof window !== "undefined") {
+    window.addEventListener("pagehide", flush);
+    window.addEventListener("beforeunload", flush);
+    document.addEventListener("visibilitychange", () => document.visibilityState === "hidden" && flush());
+  }
   return (api) => (next) => (action) => {
     const result = next(action);
     const { exam, student } = api.getState();
@@ -48,9 +80,11 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
     } else if (setExamQuestions.match(action)) {
       writeStored(STORAGE_KEYS.questions, exam.questions, storage);
     } else if (setResponses.match(action)) {
+      cancel();
       writeResponses(exam.responses, storage);
     } else if (setResponse.match(action)) {
-      writeResponses(exam.responses, storage);
+      pending = exam.responses;
+      if (timer === undefined) timer = setTimeout(flush, RESPONSES_WRITE_DELAY_MS);
       const { subject, section, question } = action.payload;
       const entry = exam.responses[subject]?.[section]?.[question];
       const sessionId = exam.exam.sessionId;
@@ -62,10 +96,12 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
     } else if (setResult.match(action)) {
       writeStored(STORAGE_KEYS.result, exam.result, storage);
     } else if (resetExam.match(action)) {
+      cancel();
       removeStored(EXAM_STORAGE_KEYS, storage);
     } else if (setStudent.match(action)) {
       writeStored(STORAGE_KEYS.student, student.student, storage);
     } else if (logout.match(action)) {
+      cancel();
       try {
         storage?.clear();
       } catch (error) {
@@ -91,6 +127,18 @@ export const STORAGE_FULL_MESSAGE =
 /** Builds the store, reading every persisted slot from `storage` once. */
 export function createAppStore(storage: Storage | undefined = safeLocalStorage()) {
   const stored = readStoredSlots(storage);
+  const sessionId = stored.exam.sessionId;
+  let responses = stored.responses;
+  if (typeof sessionId === "string") {
+    try {
+      responses = overlayUnsavedAnswers(
+        stored.responses as { id: string; answer: string | null }[][][],
+        readUnsavedAnswers(sessionId, storage),
+      ).responses;
+    } catch {
+      // A responses copy of an unexpected shape is used as it is; the briefing can refetch it.
+    }
+  }
   const store = configureStore({
     reducer: rootReducer,
     preloadedState: {
@@ -98,7 +146,7 @@ export function createAppStore(storage: Storage | undefined = safeLocalStorage()
         ...initialExamState,
         exam: stored.exam,
         questions: stored.questions,
-        responses: stored.responses as typeof initialExamState.responses,
+        responses: responses as typeof initialExamState.responses,
         time: stored.time,
         result: stored.result,
       },

@@ -1,6 +1,6 @@
-import { memo } from "react";
+import { memo, useMemo } from "react";
 import { NameCase } from "../../helpers/casing";
-import { useAppSelector } from "../../../store/Store";
+import { useAppSelector, type RootState } from "../../../store/Store";
 import type { Position, QuestionPaper } from "../records/examRecords";
 import { isAnswered } from "./answers";
 import { sectionLabel, palletSubjectHeading } from "./labels";
@@ -56,11 +56,27 @@ interface CellProps {
   onChoose: (destination: Position) => void;
 }
 
+/**
+ * A selector for whether one answer counts, remembering the last answer it judged: on a keystroke
+ * elsewhere every other cell compares one reference instead of reading its whole answer again.
+ */
+function answeredSelector(subject: number, section: number, question: number) {
+  let lastAnswer: unknown = undefined;
+  let lastResult = false;
+  return (state: RootState) => {
+    const answer = state.exam.responses[subject]?.[section]?.[question]?.answer;
+    if (answer !== lastAnswer) {
+      lastAnswer = answer;
+      lastResult = isAnswered(answer as string | null | undefined);
+    }
+    return lastResult;
+  };
+}
+
 /** One cell; it reads only whether its own answer counts, so a keystroke redraws one cell at most. */
 const PalletCell = memo(function PalletCell({ subject, section, question, current, disabled, onChoose }: CellProps) {
-  const answered = useAppSelector((state) =>
-    isAnswered(state.exam.responses[subject]?.[section]?.[question]?.answer as string | null | undefined),
-  );
+  const selectAnswered = useMemo(() => answeredSelector(subject, section, question), [subject, section, question]);
+  const answered = useAppSelector(selectAnswered);
   const className = ["pallet-cell", answered ? "answered" : "", current ? "current" : ""].filter(Boolean).join(" ");
   return (
     <button

@@ -70,8 +70,6 @@ export function sendCloseFlush(input: unknown): void {
 export function useAutosave(position: RefObject<Position>): { save: () => void } {
   const store = useStore() as AppStore;
   const paused = useAppSelector((state) => state.exam.paused);
-  const responses = useAppSelector((state) => state.exam.responses);
-  const isDirty = useAppSelector((state) => state.exam.isDirty);
   const retries = useRef(0);
   const retryTimer = useRef<number | undefined>(undefined);
   const left = useRef(false);
@@ -128,11 +126,22 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
     return () => window.clearInterval(timer);
   }, [paused]);
 
+  // The debounce follows the store directly: a keystroke must not redraw the screen that owns it.
   useEffect(() => {
-    if (!isDirty) return;
-    const timer = window.setTimeout(() => saver.current(), DEBOUNCE_SAVE_MS);
-    return () => window.clearTimeout(timer);
-  }, [responses, isDirty]);
+    let timer: number | undefined;
+    let seen = store.getState().exam.responses;
+    const unsubscribe = store.subscribe(() => {
+      const { responses, isDirty } = store.getState().exam;
+      if (responses === seen) return;
+      seen = responses;
+      window.clearTimeout(timer);
+      if (isDirty) timer = window.setTimeout(() => saver.current(), DEBOUNCE_SAVE_MS);
+    });
+    return () => {
+      unsubscribe();
+      window.clearTimeout(timer);
+    };
+  }, [store]);
 
   useEffect(() => {
     const flush = () => {
