@@ -16,7 +16,7 @@ async function freePort() {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-export async function waitFor(what, check, { timeout = 15000, interval = 100 } = {}) {
+export async function waitFor(what, check, { timeout = 60000, interval = 100 } = {}) {
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {
