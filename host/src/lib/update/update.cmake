@@ -1,0 +1,64 @@
+# The updater's display-free logic (release manifest, version precedence, the check's decision,
+# minisign verification, archive extraction, the installer decision) as the static library
+# cbt_update, its unit tests as cbt-update-tests, and under CBT_FUZZ its two libFuzzer targets.
+# Included from the host's CMakeLists.txt before its fuzzing branch returns.
+
+find_package(PkgConfig REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(CBT_UPDATE_DEPS REQUIRED IMPORTED_TARGET libsodium libzip)
+
+set(CBT_UPDATE_DIR ${CMAKE_CURRENT_LIST_DIR})
+get_filename_component(CBT_UPDATE_HOST_DIR ${CMAKE_CURRENT_LIST_DIR}/../../.. ABSOLUTE)
+if(NOT DEFINED CBT_WARNINGS)
+  set(CBT_WARNINGS -Wall -Wextra)
+endif()
+
+set(CBT_UPDATE_SOURCES
+  ${CBT_UPDATE_DIR}/Installer.cpp
+  ${CBT_UPDATE_DIR}/Minisign.cpp
+  ${CBT_UPDATE_DIR}/ReleaseManifest.cpp
+  ${CBT_UPDATE_DIR}/SemanticVersion.cpp
+  ${CBT_UPDATE_DIR}/TemporaryFolder.cpp
+  ${CBT_UPDATE_DIR}/UpdateCheck.cpp
+  ${CBT_UPDATE_DIR}/UpdateTarget.cpp
+  ${CBT_UPDATE_DIR}/ZipExtraction.cpp)
+
+function(cbt_update_library name)
+  add_library(${name} STATIC ${CBT_UPDATE_SOURCES})
+  # Result.h lives one folder up; the updater's own headers are included by their names.
+  target_include_directories(${name} PUBLIC ${CBT_UPDATE_DIR} ${CBT_UPDATE_DIR}/..)
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  target_compile_options(${name} PRIVATE ${CBT_WARNINGS})
+  target_link_libraries(${name} PUBLIC PkgConfig::CBT_UPDATE_DEPS nlohmann_json::nlohmann_json)
+endfunction()
+
+if(CBT_FUZZ)
+  cbt_update_library(cbt_update_fuzz)
+  target_compile_options(cbt_update_fuzz PUBLIC -g -O1 -fsanitize=fuzzer-no-link,address,undefined)
+  foreach(target manifest minisign)
+    add_executable(cbt-update-${target}-fuzzer ${CBT_UPDATE_HOST_DIR}/fuzz/update_${target}_fuzzer.cpp)
+    target_compile_options(cbt-update-${target}-fuzzer PRIVATE -g -O1 -fsanitize=fuzzer,address,undefined)
+    target_link_options(cbt-update-${target}-fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(cbt-update-${target}-fuzzer PRIVATE cbt_update_fuzz)
+  endforeach()
+  return()
+endif()
+
+cbt_update_library(cbt_update)
+
+if(CBT_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  set(tests ${CBT_UPDATE_HOST_DIR}/tests/update)
+  add_executable(cbt-update-tests
+    ${tests}/InstallerTest.cpp
+    ${tests}/MinisignTest.cpp
+    ${tests}/ReleaseManifestTest.cpp
+    ${tests}/SemanticVersionTest.cpp
+    ${tests}/UpdateCheckTest.cpp
+    ${tests}/ZipExtractionTest.cpp)
+  target_compile_options(cbt-update-tests PRIVATE ${CBT_WARNINGS})
+  target_compile_definitions(cbt-update-tests PRIVATE CBT_UPDATE_FIXTURES="${CBT_UPDATE_HOST_DIR}/tests/fixtures/update")
+  target_include_directories(cbt-update-tests PRIVATE ${tests})
+  target_link_libraries(cbt-update-tests PRIVATE cbt_update GTest::gtest_main)
+  add_test(NAME cbt-update-tests COMMAND cbt-update-tests)
+endif()
