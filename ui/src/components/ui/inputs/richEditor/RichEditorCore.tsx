@@ -6,7 +6,7 @@ import "katex/dist/katex.min.css";
 import "../../../styles/ui/inputs/richEditor/RichEditor.css";
 import { answerHtml } from "./answerHtml";
 import { editorExtensions, type FormulaKind } from "./editorExtensions";
-import { loadEditorFonts } from "./editorFonts";
+import "./editorFonts";
 import { insertFormula, selectionText, type FormulaTarget } from "./formulas";
 import type { MathDialogProps, MathTab } from "./mathDialog";
 import { decidePaste, preparePastedHtml, readAsIs, refusesDrop, type OfficePasteCleaner } from "./pasteRules";
@@ -65,7 +65,6 @@ export function RichEditorCore(props: RichEditorCoreProps) {
   const [dialog, setDialog] = useState<DialogState | null>(null);
 
   useEffect(() => {
-    loadEditorFonts();
     const notify = (message: string | null) => {
       if (message) latest.current.onNotice?.(message);
     };
