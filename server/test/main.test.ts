@@ -10,7 +10,8 @@ const serverDir = fileURLToPath(new URL("..", import.meta.url));
 
 /** Starts the server command as other tooling does; resolves with its address and output so far. */
 function start(args: string[]) {
-  const child = spawn(join(serverDir, "node_modules/.bin/tsx"), ["src/main.ts", ...args], {
+  // Node itself with the TypeScript loader: one process, so a signal reaches the server directly.
+  const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", ...args], {
     cwd: serverDir,
     env: { ...process.env, CBT_ADMIN_TOKEN: "" },
   });
@@ -24,7 +25,7 @@ function start(args: string[]) {
     child.stderr.on("data", (d) => (output += d));
     child.on("exit", (code) => reject(new Error(`exited with ${code}: ${output}`)));
   });
-  const stopped = new Promise<number | null>((resolve) => child.on("exit", resolve));
+  const stopped = new Promise<string>((resolve) => child.on("exit", (code, signal) => resolve(`code ${code}, signal ${signal}`)));
   return { ready, stopped, output: () => output, stop: () => child.kill("SIGTERM") };
 }
 
@@ -44,7 +45,7 @@ describe("the start command", () => {
         });
         assert.deepEqual(await login.json(), { data: { studentLogin: { student: { firstName: "Ada" } } } });
         server.stop();
-        assert.equal(await server.stopped, 0);
+        assert.equal(await server.stopped, "code 0, signal null", server.output());
       }
     } finally {
       rmSync(dir, { recursive: true, force: true });
