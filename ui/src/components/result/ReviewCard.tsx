@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import type { ReviewItem } from "../exam/records/examRecords";
 import { RenderHTML } from "../ui/RenderHTML";
-import { ClockIcon, CrossCircleIcon, MinusCircleIcon, TickCircleIcon } from "./reviewIcons";
+import { ClockIcon, CrossCircleIcon, MinusCircleIcon, TickCircleIcon } from "../ui/icons";
 import { reviewMarksText, reviewOptionLetter, reviewOptionMarks, reviewOutcomeOf, type ReviewOutcome } from "./reviewOutcome";
 
 const hasText = (value: string | null | undefined): value is string => typeof value === "string" && value !== "";
