@@ -16,6 +16,8 @@ const pureModules = [
   "src/components/query/liveChannelState.ts",
   "src/components/query/liveSessionFeed.ts",
   "src/components/hooks/internetStatus.ts",
+  "src/components/hooks/hostBridge.ts",
+  "src/components/hooks/useUpdateCheckState.ts",
   "src/components/exam/clock/clockCount.ts",
   "src/components/exam/live/liveOverride.ts",
   "src/components/exam/security/securityRules.ts",
