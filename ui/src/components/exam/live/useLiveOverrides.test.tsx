@@ -40,9 +40,15 @@ function mount({ state = "connected" as ConnectionState, answer = (): unknown =>
       <Screen submitting={false} />
     </Provider>,
   );
+  const setSubmitting = (submitting: boolean) =>
+    view.rerender(
+      <Provider store={store}>
+        <Screen submitting={submitting} />
+      </Provider>,
+    );
   const send = (session: Record<string, unknown>) =>
     socket.deliver("studentExamSession", { session: { id: "s1", sessionId: "s1", studentId: "st1", ...session } });
-  return { store, socket, source, server, onForceSubmit, send, ...view };
+  return { store, socket, source, server, onForceSubmit, send, setSubmitting, ...view };
 }
 
 const notice = (store: AppStore) => store.getState().notification.message;
@@ -98,6 +104,16 @@ describe("useLiveOverrides over the channel", () => {
     act(() => send({ status: "FLAGGED" }));
     expect(onForceSubmit).toHaveBeenCalledTimes(1);
     expect(notice(store)).toBe("Your exam has been flagged by the invigilator.");
+  });
+
+  it("does not hand in again when the server's copy of the session arrives after the hand-in came back", () => {
+    const { store, send, setSubmitting, onForceSubmit } = mount();
+    act(() => send({ status: "SUBMITTED", extraTimeSecs: 0 }));
+    act(() => setSubmitting(true));
+    act(() => setSubmitting(false)); // the hand-in has come back; the screen is about to leave
+    act(() => send({ status: "SUBMITTED", extraTimeSecs: 0, updatedAt: "after the hand-in" }));
+    expect(onForceSubmit).toHaveBeenCalledTimes(1);
+    expect(notice(store)).toBe("Your exam has been submitted by the invigilator.");
   });
 });
 

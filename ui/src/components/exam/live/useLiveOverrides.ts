@@ -79,6 +79,11 @@ export function useLiveOverrides({
   useEffect(() => {
     submittingRef.current = submitting;
   }, [submitting]);
+  // One force-submit per entry of the screen. The server broadcasts the session again when the
+  // hand-in it ordered reaches it, and that copy can land after the hand-in has come back and before
+  // the screen is gone, when nothing is on its way any more; from the first hand-over on, the
+  // submission's own retries and status card own the hand-in.
+  const handedOver = useRef(false);
   const onForceSubmitRef = useRef(onForceSubmit);
   useEffect(() => {
     onForceSubmitRef.current = onForceSubmit;
@@ -92,7 +97,7 @@ export function useLiveOverrides({
         studentId: typeof studentId === "string" ? studentId : null,
         sessionId,
         paused: state.exam.paused,
-        submitting: submittingRef.current,
+        submitting: submittingRef.current || handedOver.current,
         baseline: baseline.current,
       });
       baseline.current = plan.baseline;
@@ -108,6 +113,7 @@ export function useLiveOverrides({
           case "forceSubmit":
             store.dispatch(setNotification(newNotification("error", forceSubmitNotice(step.status))));
             submittingRef.current = true;
+            handedOver.current = true;
             onForceSubmitRef.current(step.status);
             store.dispatch(setPaused(false));
             break;
