@@ -13,7 +13,21 @@ if(NOT DEFINED CBT_WARNINGS)
   set(CBT_WARNINGS -Wall -Wextra)
 endif()
 
+# The release endpoint and the release signer's key are fixed at build time. A test build points
+# the endpoint at a loopback server and uses the test signer's key.
+set(CBT_UPDATE_ENDPOINT "" CACHE STRING "HTTPS address of the release manifest (latest.json) the host checks")
+set(CBT_UPDATE_PUBLIC_KEY "" CACHE STRING "Base64 of the release signer's minisign public-key file")
+if(NOT CBT_UPDATE_PUBLIC_KEY MATCHES "^[A-Za-z0-9+/=]*$")
+  message(FATAL_ERROR "CBT_UPDATE_PUBLIC_KEY must be the Base64 of a minisign public-key file")
+endif()
+if(CBT_UPDATE_ENDPOINT MATCHES "[\"\\\\ ]")
+  message(FATAL_ERROR "CBT_UPDATE_ENDPOINT must be a plain address")
+endif()
+configure_file(${CBT_UPDATE_DIR}/UpdateSettings.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/generated/UpdateSettings.cpp @ONLY)
+
 set(CBT_UPDATE_SOURCES
+  ${CMAKE_CURRENT_BINARY_DIR}/generated/UpdateSettings.cpp
+  ${CBT_UPDATE_DIR}/DownloadBuffer.cpp
   ${CBT_UPDATE_DIR}/Installer.cpp
   ${CBT_UPDATE_DIR}/Minisign.cpp
   ${CBT_UPDATE_DIR}/ReleaseManifest.cpp
@@ -50,6 +64,7 @@ if(CBT_BUILD_TESTS)
   find_package(GTest REQUIRED)
   set(tests ${CBT_UPDATE_HOST_DIR}/tests/update)
   add_executable(cbt-update-tests
+    ${tests}/DownloadBufferTest.cpp
     ${tests}/InstallerTest.cpp
     ${tests}/MinisignTest.cpp
     ${tests}/ReleaseManifestTest.cpp

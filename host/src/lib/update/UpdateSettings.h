@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Installer.h"
+#include "UpdateTarget.h"
+
+#include <string>
+#include <vector>
+
+namespace Cbt {
+
+// Fixed when the host is built (the CMake settings CBT_UPDATE_ENDPOINT and
+// CBT_UPDATE_PUBLIC_KEY); the host reads no update setting at run time.
+struct UpdateSettings {
+    // Release manifest addresses, asked in order. Empty in a build made without one.
+    std::vector<std::string> endpoints;
+    // Base64 of the release signer's minisign public-key file. A build without it verifies
+    // nothing, so it installs nothing.
+    std::string public_key;
+    UpdateTarget target;
+    InstallMode install_mode { InstallMode::Passive };
+};
+
+UpdateSettings const& update_settings();
+
+}
