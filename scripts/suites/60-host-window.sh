@@ -21,4 +21,5 @@ openbox=$!
 trap 'kill $openbox $xvfb 2>/dev/null || true' EXIT
 sleep 0.5
 
-node --test --test-concurrency=1 e2e/host/
+# A hung window would otherwise hold the whole test command.
+timeout 600 node --test --test-concurrency=1 e2e/host/

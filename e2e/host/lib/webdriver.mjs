@@ -34,18 +34,14 @@ export async function waitFor(what, check, { timeout = 60000, interval = 100 } =
 // Starts WebKitWebDriver with the given environment (the host it launches inherits it).
 export async function startDriver(env) {
   const port = await freePort();
-  const child = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env,
-    stdio: ["ignore", "ignore", "pipe"],
-  });
-  let stderr = "";
-  child.stderr.on("data", (chunk) => (stderr += chunk));
+  // No pipes: the hosts the driver starts (and a restarted host) inherit its descriptors, and an
+  // open pipe would keep this test process waiting after the test is done.
+  const child = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: "ignore" });
   const base = `http://127.0.0.1:${port}`;
   await waitFor("the WebDriver service", async () => (await fetch(`${base}/status`)).ok);
   return {
     base,
     process: child,
-    stderr: () => stderr,
     async stop() {
       if (child.exitCode !== null) return;
       child.kill("SIGTERM");

@@ -252,8 +252,9 @@ void GtkPlatform::quit_main_loop()
 
 void GtkPlatform::post_to_main_loop(std::function<void()> task)
 {
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    // Always queued, even from the main thread itself, so a task never runs inside its caller.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             run_posted_task(data);
             return G_SOURCE_REMOVE;
