@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { launchBrowser, openPage } from "../lib/browser.mjs";
-import { graphql, signIn } from "../lib/graphql.mjs";
+import { enterPaper, serverSession, signInThroughScreen } from "../lib/flows.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
 import { startStaticServer } from "../lib/staticServer.mjs";
 
@@ -30,56 +30,24 @@ async function openSignedIn(studentId, { width = 1280, height = 800 } = {}) {
   page.on("request", (r) => {
     if (r.url().endsWith("/graphql") && r.method() === "POST") sent.push(JSON.parse(r.postData()));
   });
-  await page.goto(app.url + "/");
-  await page.fill("#studentId", studentId);
-  await page.fill("#password", "exam1234");
-  await page.getByRole("button", { name: "Login", exact: true }).click();
-  await page.waitForURL("**/dashboard");
-  await page.locator("#notification").getByText("Exam info loaded successfully").waitFor();
+  await signInThroughScreen(page, app.url, studentId);
   return { context, page, sent };
 }
 
-/** From the dashboard through the briefing (its wait included) and the countdown to the exam. */
+/** Into the exam; on the way, a reload of the briefing must show the stored briefing without the server. */
 async function startPaper(page, sent, paperLabel, shot) {
-  await page.selectOption("select", { label: paperLabel });
-  await page.getByRole("button", { name: /Start Test|Resume Test/ }).click();
-  await page.waitForURL("**/briefing");
-  await page.locator(".briefing-begin").waitFor();
-  if (shot) await page.screenshot({ path: `${SHOTS}${shot}` });
-
-  // A reload shows the stored briefing at once, without asking the server again.
-  const before = sent.length;
-  await page.reload();
-  await page.locator(".briefing-begin").waitFor();
-  assert.equal(sent.length, before, "a reload on the briefing sent GraphQL requests");
-
-  // After that reload the wait is not shown again: Begin is refused with the seconds still to wait,
-  // the button counts them down, and Begin works once they have run out.
-  await page.locator(".briefing-confirm input").check();
-  for (let tries = 0; ; tries++) {
-    await page.waitForFunction(() => !document.querySelector(".briefing-begin")?.disabled, null, { timeout: 40000 });
-    await page.click(".briefing-begin");
-    const outcome = await Promise.race([
-      page.locator(".begin-countdown").waitFor().then(() => "counting"),
-      page.getByRole("button", { name: /^Please wait \d+s…$/ }).waitFor().then(() => "waiting"),
-    ]);
-    if (outcome === "counting") break;
-    assert.ok(tries < 2, "Begin kept being refused");
-  }
-  await page.waitForURL("**/exam", { timeout: 10000 });
-  await page.locator(".question-block").first().waitFor();
+  await enterPaper(page, paperLabel, {
+    beforeBegin: async () => {
+      if (shot) await page.screenshot({ path: `${SHOTS}${shot}` });
+      const before = sent.length;
+      await page.reload();
+      await page.locator(".briefing-begin").waitFor();
+      assert.equal(sent.length, before, "a reload on the briefing sent GraphQL requests");
+    },
+  });
 }
 
-async function serverAnswers(studentId, examType) {
-  const { token, student } = await signIn(server.url, studentId);
-  const data = await graphql(
-    server.url,
-    "query($t: ID!, $s: ID!) { existingSession(examType: $t, student: $s) { status responses { id answer } } }",
-    { t: examType, s: student.id },
-    token,
-  );
-  return data.existingSession;
-}
+const serverAnswers = (studentId, examType) => serverSession(server.url, studentId, examType);
 
 describe("one question per page", () => {
   it("answers an option and an essay, keeps them over a reload, saves them and hands in", async () => {
@@ -107,13 +75,15 @@ describe("one question per page", () => {
       await page.keyboard.type("Photosynthesis makes sugar.");
       await page.locator(".pallet-cell.current.answered").waitFor();
 
-      // A reload comes back to the same paper and answers.
-      const stored = await page.evaluate(() => [localStorage.getItem("questions"), localStorage.getItem("responses")]);
+      // A reload at once, while the last keystrokes are still fresh, comes back to the same paper
+      // and every answer.
+      const paperBefore = await page.evaluate(() => localStorage.getItem("questions"));
       await page.reload();
       await page.locator(".question-block").first().waitFor();
-      assert.deepEqual(await page.evaluate(() => [localStorage.getItem("questions"), localStorage.getItem("responses")]), stored);
-      assert.ok(stored[1].includes("Photosynthesis makes sugar."));
-      assert.ok(JSON.parse(stored[1]).flat(2).some((r) => r.answer === optionText));
+      assert.equal(await page.evaluate(() => localStorage.getItem("questions")), paperBefore);
+      const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("responses")).flat(2));
+      assert.ok(stored.some((r) => r.answer === "<p>Photosynthesis makes sugar.</p>"), JSON.stringify(stored));
+      assert.ok(stored.some((r) => r.answer === optionText));
       assert.equal(await page.locator(".pallet-cell.answered").count(), 2);
 
       // The debounced save brings the server's copy up to date.

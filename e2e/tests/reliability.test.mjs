@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launchBrowser } from "../lib/browser.mjs";
-import { graphql, signIn } from "../lib/graphql.mjs";
+import { enterPaper, serverSession, signInThroughScreen } from "../lib/flows.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
 import { startStaticServer } from "../lib/staticServer.mjs";
 
@@ -29,26 +29,7 @@ after(async () => {
   rmSync(dir, { recursive: true, force: true });
 });
 
-async function signInPage(page, studentId) {
-  await page.goto(app.url + "/");
-  await page.fill("#studentId", studentId);
-  await page.fill("#password", "exam1234");
-  await page.getByRole("button", { name: "Login", exact: true }).click();
-  await page.waitForURL("**/dashboard");
-  await page.locator("#notification").getByText("Exam info loaded successfully").waitFor();
-}
-
-/** Dashboard → briefing (wait included) → exam. */
-async function enterPaper(page, paperLabel) {
-  await page.selectOption("select", { label: paperLabel });
-  await page.getByRole("button", { name: /Start Test|Resume Test/ }).click();
-  await page.waitForURL("**/briefing");
-  await page.locator(".briefing-confirm input").check();
-  await page.waitForFunction(() => !document.querySelector(".briefing-begin")?.disabled, null, { timeout: 40000 });
-  await page.click(".briefing-begin");
-  await page.waitForURL("**/exam", { timeout: 10000 });
-  await page.locator(".question-block").first().waitFor();
-}
+const signInPage = (page, studentId) => signInThroughScreen(page, app.url, studentId);
 
 /** Answers the current question: its first option, or a line of text in its editor. */
 async function answerHere(page, text) {
@@ -61,19 +42,13 @@ async function answerHere(page, text) {
   await page.locator(".question-options .cbt-radio label").first().click();
 }
 
-const localAnswers = (page) =>
-  page.evaluate(() => Object.fromEntries(JSON.parse(localStorage.getItem("responses")).flat(2).map((r) => [r.id, r.answer])));
+/** The answers as this computer holds them (the whole copy is written within a quarter second). */
+const localAnswers = async (page) => {
+  await page.waitForTimeout(400);
+  return page.evaluate(() => Object.fromEntries(JSON.parse(localStorage.getItem("responses")).flat(2).map((r) => [r.id, r.answer])));
+};
 
-async function serverAnswers(studentId, examType) {
-  const { token, student } = await signIn(server.url, studentId);
-  const data = await graphql(
-    server.url,
-    "query($t: ID!, $s: ID!) { existingSession(examType: $t, student: $s) { status responses { id answer } } }",
-    { t: examType, s: student.id },
-    token,
-  );
-  return data.existingSession;
-}
+const serverAnswers = (studentId, examType) => serverSession(server.url, studentId, examType);
 
 /** Waits until the server's copy holds exactly `expected` (question id → answer). */
 async function untilServerHolds(studentId, examType, expected, timeoutMs = 45000) {

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { launchBrowser } from "../lib/browser.mjs";
-import { graphql, signIn } from "../lib/graphql.mjs";
+import { enterPaper, serverSession, signInThroughScreen, toFirstEssay } from "../lib/flows.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
 import { startStaticServer } from "../lib/staticServer.mjs";
 
@@ -30,49 +30,18 @@ after(async () => {
 async function examPage(studentId, paperLabel) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
-  await page.goto(app.url + "/");
-  await page.fill("#studentId", studentId);
-  await page.fill("#password", "exam1234");
-  await page.getByRole("button", { name: "Login", exact: true }).click();
-  await page.waitForURL("**/dashboard");
-  await page.locator("#notification").getByText("Exam info loaded successfully").waitFor();
-  await page.selectOption("select", { label: paperLabel });
-  await page.getByRole("button", { name: "Start Test" }).click();
-  await page.waitForURL("**/briefing");
-  await page.locator(".briefing-confirm input").check();
-  await page.waitForFunction(() => !document.querySelector(".briefing-begin")?.disabled, null, { timeout: 40000 });
-  await page.click(".briefing-begin");
-  await page.waitForURL("**/exam", { timeout: 10000 });
-  await page.locator(".question-block").first().waitFor();
+  await signInThroughScreen(page, app.url, studentId);
+  await enterPaper(page, paperLabel);
   return { context, page };
 }
 
-/** Moves to the first written question through the pallet. */
-async function toEssay(page) {
-  const cells = page.locator(".pallet-cell");
-  for (let i = 0; i < (await cells.count()); i++) {
-    await cells.nth(i).click();
-    if (await page.locator(".ProseMirror").count()) return;
-  }
-  throw new Error("no written question");
-}
-
-async function serverAnswers(studentId, examType) {
-  const { token, student } = await signIn(server.url, studentId);
-  const data = await graphql(
-    server.url,
-    "query($t: ID!, $s: ID!) { existingSession(examType: $t, student: $s) { responses { id answer } } }",
-    { t: examType, s: student.id },
-    token,
-  );
-  return data.existingSession.responses;
-}
+const serverAnswers = async (studentId, examType) => (await serverSession(server.url, studentId, examType)).responses;
 
 describe("close flush", () => {
   it("still sends a payload over 64 KiB when the page is hidden", async () => {
     const { context, page } = await examPage("CRA/2026/001", "Paper 1");
     try {
-      await toEssay(page);
+      await toFirstEssay(page);
       const flushes = [];
       page.on("request", (r) => {
         const body = r.postData() ?? "";
@@ -107,7 +76,7 @@ describe("full local storage", () => {
     try {
       const errors = [];
       page.on("pageerror", (e) => errors.push(e.message));
-      await toEssay(page);
+      await toFirstEssay(page);
       // Fill the origin's storage to within a few characters of its quota.
       await page.evaluate(() => {
         let chunk = "f".repeat(1 << 20);

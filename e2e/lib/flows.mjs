@@ -1,0 +1,60 @@
+// What many browser tests do on the way to the screen they test.
+import assert from "node:assert/strict";
+import { graphql, signIn } from "./graphql.mjs";
+
+/** Signs a demo student in through the sign-in screen and waits for the dashboard's exam info. */
+export async function signInThroughScreen(page, appUrl, studentId, password = "exam1234") {
+  await page.goto(appUrl + "/");
+  await page.fill("#studentId", studentId);
+  await page.fill("#password", password);
+  await page.getByRole("button", { name: "Login", exact: true }).click();
+  await page.waitForURL("**/dashboard");
+  await page.locator("#notification").getByText("Exam info loaded successfully").waitFor();
+}
+
+/**
+ * From the dashboard through the briefing and its countdown to the exam screen. Begin is pressed
+ * again when the server answers that the briefing wait is not over (the button counts it down).
+ */
+export async function enterPaper(page, paperLabel, { beforeBegin } = {}) {
+  await page.selectOption("select", { label: paperLabel });
+  await page.getByRole("button", { name: /Start Test|Resume Test/ }).click();
+  await page.waitForURL("**/briefing");
+  await page.locator(".briefing-begin").waitFor();
+  if (beforeBegin) await beforeBegin();
+  await page.locator(".briefing-confirm input").check();
+  for (let tries = 0; ; tries++) {
+    await page.waitForFunction(() => !document.querySelector(".briefing-begin")?.disabled, null, { timeout: 40000 });
+    await page.click(".briefing-begin");
+    const outcome = await Promise.race([
+      page.locator(".begin-countdown").waitFor().then(() => "counting"),
+      page.getByRole("button", { name: /^Please wait \d+s…$/ }).waitFor().then(() => "waiting"),
+    ]);
+    if (outcome === "counting") break;
+    assert.ok(tries < 2, "Begin kept being refused");
+  }
+  await page.waitForURL("**/exam", { timeout: 10000 });
+  await page.locator(".question-block").first().waitFor();
+}
+
+/** The student's session on a paper as the server holds it: status and answers. */
+export async function serverSession(serverUrl, studentId, examType) {
+  const { token, student } = await signIn(serverUrl, studentId);
+  const data = await graphql(
+    serverUrl,
+    "query($t: ID!, $s: ID!) { existingSession(examType: $t, student: $s) { status responses { id answer } } }",
+    { t: examType, s: student.id },
+    token,
+  );
+  return data.existingSession;
+}
+
+/** Moves to the first written question through the pallet. */
+export async function toFirstEssay(page) {
+  const cells = page.locator(".pallet-cell");
+  for (let i = 0; i < (await cells.count()); i++) {
+    await cells.nth(i).click();
+    if (await page.locator(".ProseMirror").count()) return;
+  }
+  throw new Error("the paper has no written question");
+}
