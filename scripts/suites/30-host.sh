@@ -13,7 +13,7 @@ git ls-files 'host/*.cpp' 'host/*.h' ':(exclude)host/src/lib/update' ':(exclude)
 echo "--- build (warnings are errors)"
 cmake -S . -B build/host-tests -DCMAKE_BUILD_TYPE=Release -DCBT_BUILD_UI=OFF \
   -DCBT_UI_DIST="$PWD/host/tests/fixtures/ui-build" -DCBT_WARNINGS_AS_ERRORS=ON > /dev/null
-cmake --build build/host-tests -j2 --target cbt-tests
+cmake --build build/host-tests -j2 --target cbt-tests cbt-update-tests
 
 echo "--- unit tests"
 ctest --test-dir build/host-tests --output-on-failure -j2
