@@ -25,3 +25,12 @@ corpus=build/host-fuzz/corpus
 mkdir -p "$corpus"
 build/host-fuzz/host/cbt-request-fuzzer -max_total_time="${CBT_FUZZ_SECONDS:-30}" -max_len=4096 \
   -print_final_stats=1 "$corpus" host/fuzz/corpus 2>&1 | tail -n 12
+
+echo "--- fuzzing the updater's manifest and signature parsers (bounded)"
+cmake --build build/host-fuzz -j2 --target cbt-update-manifest-fuzzer cbt-update-minisign-fuzzer
+for target in manifest minisign; do
+  corpus=build/host-fuzz/update-$target
+  mkdir -p "$corpus"
+  build/host-fuzz/host/cbt-update-$target-fuzzer -max_total_time="${CBT_UPDATE_FUZZ_SECONDS:-10}" -max_len=8192 \
+    -print_final_stats=1 "$corpus" "host/fuzz/update_${target}_corpus" 2>&1 | tail -n 3
+done
