@@ -131,4 +131,18 @@ describe("when saves are sent", () => {
     expect(readUnsavedAnswers("s1")).toEqual({ q1: "A" });
     expect(JSON.parse(localStorage.getItem("responses") ?? "[]")[0][0][0].answer).toBe("A");
   });
+
+  it("answers the host's question before closing: at once when clean, after the save when not", async () => {
+    const store = mount();
+    await expect(window.__CBT_BEFORE_CLOSE__?.()).resolves.toBe("clean");
+    expect(sent).toHaveLength(0);
+    answer(store, "last words");
+    let outcome: Promise<string> | undefined;
+    await act(async () => {
+      outcome = window.__CBT_BEFORE_CLOSE__?.();
+    });
+    await expect(outcome).resolves.toBe("saved");
+    expect(sent.at(-1)?.input.responses[0].answer).toBe("last words");
+    expect(store.getState().exam.isDirty).toBe(false);
+  });
 });

@@ -12,7 +12,7 @@ import { GRAPHQL_ENDPOINT } from "../../../config";
 import { setDirty, setLastSyncedAt } from "../../../store/ExamStore";
 import { setNotification } from "../../../store/NotificationStore";
 import { readToken } from "../../../store/persistence";
-import { useAppSelector, type AppStore } from "../../../store/Store";
+import { flushPendingStorageWrites, useAppSelector, type AppStore } from "../../../store/Store";
 import { clearSavedAnswers } from "../../../store/unsavedAnswers";
 import { isPermanentGraphQLError, serverMessage } from "../../helpers/graphqlErrors";
 import { newNotification } from "../../helpers/notification";
@@ -74,15 +74,15 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
   const retryTimer = useRef<number | undefined>(undefined);
   const left = useRef(false);
 
-  const saver = useRef<() => void>(() => {});
+  const saver = useRef<() => Promise<void>>(() => Promise.resolve());
   useEffect(() => {
-    const save = () => {
+    const save = (): Promise<void> => {
       const { exam } = store.getState();
-      if (!exam.isDirty) return;
+      if (!exam.isDirty) return Promise.resolve();
       const payload = payloadNow(store, position.current);
-      if (!payload) return;
+      if (!payload) return Promise.resolve();
       const builtFrom = exam.responses;
-      void runMutation(SAVE_EXAM_SESSION, { variables: { input: payload } }).then(({ error }) => {
+      return runMutation(SAVE_EXAM_SESSION, { variables: { input: payload } }).then(({ error }) => {
         if (left.current) return;
         if (!error) {
           // A change made while this save was on its way stays dirty for the next one.
@@ -101,19 +101,19 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
         retries.current += 1;
         window.clearTimeout(retryTimer.current);
         retryTimer.current = window.setTimeout(() => {
-          if (store.getState().exam.isDirty) save();
+          if (store.getState().exam.isDirty) void save();
         }, delay);
       });
     };
     saver.current = save;
   }, [store, position]);
-  const save = useCallback(() => saver.current(), []);
+  const save = useCallback(() => void saver.current(), []);
 
 
   // Answers left unsaved by an earlier visit are sent as soon as the screen opens.
   useEffect(() => {
     left.current = false;
-    if (store.getState().exam.isDirty) saver.current();
+    if (store.getState().exam.isDirty) void saver.current();
     return () => {
       left.current = true;
       window.clearTimeout(retryTimer.current);
@@ -122,7 +122,7 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
 
   useEffect(() => {
     if (paused) return;
-    const timer = window.setInterval(() => saver.current(), PERIODIC_SAVE_MS);
+    const timer = window.setInterval(() => void saver.current(), PERIODIC_SAVE_MS);
     return () => window.clearInterval(timer);
   }, [paused]);
 
@@ -135,7 +135,7 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
       if (responses === seen) return;
       seen = responses;
       window.clearTimeout(timer);
-      if (isDirty) timer = window.setTimeout(() => saver.current(), DEBOUNCE_SAVE_MS);
+      if (isDirty) timer = window.setTimeout(() => void saver.current(), DEBOUNCE_SAVE_MS);
     });
     return () => {
       unsubscribe();
@@ -162,5 +162,28 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
     };
   }, [store, position]);
 
+  // The desktop host asks before it closes the window: the last save is sent as an ordinary
+  // request and the host waits (for a bounded time) until it has answered. With nothing unsaved
+  // the answer comes at once, so a normal close is not slowed.
+  useEffect(() => {
+    const beforeClose = async (): Promise<string> => {
+      flushPendingStorageWrites();
+      if (!store.getState().exam.isDirty) return "clean";
+      await saver.current();
+      return store.getState().exam.isDirty ? "unsaved" : "saved";
+    };
+    window.__CBT_BEFORE_CLOSE__ = beforeClose;
+    return () => {
+      if (window.__CBT_BEFORE_CLOSE__ === beforeClose) delete window.__CBT_BEFORE_CLOSE__;
+    };
+  }, [store]);
+
   return { save };
+}
+
+declare global {
+  interface Window {
+    /** Called by the desktop host before it closes the window; resolves once the last save answered. */
+    __CBT_BEFORE_CLOSE__?: () => Promise<string>;
+  }
 }
