@@ -77,7 +77,7 @@ void Application::register_process_facility()
         // The caller is never answered: this process ends and a new one loads the start page.
         invocation.responder.never_answer();
         m_exit_action = ExitAction::Restart;
-        m_platform.quit_main_loop();
+        m_platform.quit_after_page_finishes();
     });
 }
 

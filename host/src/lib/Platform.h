@@ -70,6 +70,9 @@ public:
     virtual void reload() = 0;
     virtual void run_main_loop() = 0;
     virtual void quit_main_loop() = 0;
+    // Ends the main loop once the page has had its say: a page with unsaved work finishes its last
+    // save first, for a bounded time. Platforms without a page to ask end at once.
+    virtual void quit_after_page_finishes() { quit_main_loop(); }
     // Safe to call from any thread; the task runs on the main loop.
     virtual void post_to_main_loop(std::function<void()>) = 0;
     virtual void open_external_url(std::string const& url, std::function<void(Result<void>)> done) = 0;

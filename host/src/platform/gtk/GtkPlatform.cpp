@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <glib-unix.h>
 #include <libsoup/soup.h>
 #include <spawn.h>
 #include <thread>
@@ -21,6 +22,14 @@ namespace {
     // How long an ending host waits for its web and network processes, which commit local storage
     // as they exit, before a restarted host opens the same profile.
     constexpr auto child_exit_bound = std::chrono::seconds(5);
+    // How long a closing window waits for the page's last save to be answered. A save to the exam
+    // server answers in well under a second on a school network, and a slow one within two or
+    // three; longer and a close that the student asked for would feel hung. A page with nothing
+    // unsaved answers at once, so an ordinary close does not wait at all.
+    constexpr guint page_close_bound_ms = 3000;
+    // Asks the exam page to finish its last save; resolves at once when the page has no exam.
+    constexpr char const page_close_script[] = "if (typeof window.__CBT_BEFORE_CLOSE__ !== 'function') return 'none';"
+                                               "return await window.__CBT_BEFORE_CLOSE__();";
 
     void run_posted_task(gpointer data)
     {
@@ -217,7 +226,22 @@ Result<void> GtkPlatform::create_main_window(WindowSettings const& window_settin
     }
     gtk_window_set_decorated(GTK_WINDOW(window), window_settings.decorations == Decorations::On);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(m_view.get()));
+    // Closing the window (its button, the close key) lets the page finish its last save first;
+    // the close is never refused, only put off for a bounded time.
+    connect(window, "delete-event",
+        G_CALLBACK(+[](GtkPlatform* self, GdkEvent*, GtkWidget*) -> gboolean {
+            self->quit_after_page_finishes();
+            return TRUE;
+        }));
     connect(window, "destroy", G_CALLBACK(+[](GtkPlatform* self, GtkWidget*) { self->quit_main_loop(); }));
+    // So does the system asking the program to end.
+    m_sigterm_source = g_unix_signal_add(
+        SIGTERM,
+        [](gpointer self) -> gboolean {
+            static_cast<GtkPlatform*>(self)->quit_after_page_finishes();
+            return G_SOURCE_CONTINUE;
+        },
+        this);
     if (window_settings.maximized)
         gtk_window_maximize(GTK_WINDOW(window));
     if (window_settings.full_screen)
@@ -248,6 +272,51 @@ void GtkPlatform::run_main_loop()
 void GtkPlatform::quit_main_loop()
 {
     g_main_loop_quit(m_main_loop);
+}
+
+void GtkPlatform::quit_after_page_finishes()
+{
+    if (m_close_cancellable)
+        return; // already closing
+    if (!m_view) {
+        quit_main_loop();
+        return;
+    }
+    m_close_cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+    m_close_timer = g_timeout_add(
+        page_close_bound_ms,
+        [](gpointer self) -> gboolean {
+            auto* platform = static_cast<GtkPlatform*>(self);
+            platform->m_close_timer = 0;
+            platform->page_finished();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+    webkit_web_view_call_async_javascript_function(
+        m_view.get(), page_close_script, -1, nullptr, nullptr, nullptr,
+        m_close_cancellable.get(),
+        [](GObject* view, GAsyncResult* result, gpointer self) {
+            GError* raw_error = nullptr;
+            if (auto* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw_error))
+                g_object_unref(value);
+            GErrorPtr error(raw_error);
+            // A cancelled call means the bound already ended the close and the host may be gone.
+            if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                return;
+            static_cast<GtkPlatform*>(self)->page_finished();
+        },
+        this);
+}
+
+void GtkPlatform::page_finished()
+{
+    if (m_close_timer) {
+        g_source_remove(m_close_timer);
+        m_close_timer = 0;
+    }
+    if (m_close_cancellable)
+        g_cancellable_cancel(m_close_cancellable.get());
+    quit_main_loop();
 }
 
 void GtkPlatform::post_to_main_loop(std::function<void()> task)
@@ -382,6 +451,16 @@ void GtkPlatform::send_channel_message(std::uint64_t channel, std::uint64_t sequ
 
 void GtkPlatform::destroy_main_window()
 {
+    if (m_sigterm_source) {
+        g_source_remove(m_sigterm_source);
+        m_sigterm_source = 0;
+    }
+    if (m_close_timer) {
+        g_source_remove(m_close_timer);
+        m_close_timer = 0;
+    }
+    if (m_close_cancellable)
+        g_cancellable_cancel(m_close_cancellable.get());
     m_connections.clear();
     if (m_window) {
         gtk_widget_destroy(m_window.get());

@@ -22,6 +22,7 @@ public:
     void reload() override;
     void run_main_loop() override;
     void quit_main_loop() override;
+    void quit_after_page_finishes() override;
     void post_to_main_loop(std::function<void()>) override;
     void open_external_url(std::string const& url, std::function<void(Result<void>)> done) override;
     void send_channel_message(std::uint64_t channel, std::uint64_t sequence, std::string message_json) override;
@@ -38,6 +39,12 @@ private:
     void on_web_process_terminated(WebKitWebProcessTerminationReason);
     void on_automation_started(WebKitAutomationSession*);
     void wait_for_web_processes();
+    void page_finished();
+
+    // The close in progress: the page's answer and the time bound race, the first one ends it.
+    GObjectPtr<GCancellable> m_close_cancellable;
+    guint m_close_timer { 0 };
+    guint m_sigterm_source { 0 };
 
     std::vector<std::string> m_arguments;
     PlatformClient* m_client { nullptr };
