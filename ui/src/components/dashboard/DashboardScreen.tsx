@@ -14,7 +14,6 @@ import { ChartIcon, ChevronRightIcon, CogIcon, PlayIcon, SparkIcon } from "../ui
 import { RenderHTML } from "../ui/RenderHTML";
 import {
   activeExamId,
-  dashboardExamMeta,
   formatTimeAllowed,
   ineligibleReason,
   questionIdsFor,
@@ -24,6 +23,7 @@ import {
   type SessionInfo,
   type StudentInfo,
 } from "./dashboardRules";
+import { examMetaFromDashboard, type ExamInfo as RecordsExamInfo, type ExamPaperInfo } from "../exam/records/examMeta";
 import { EXISTING_SESSION } from "./operations";
 import { StudentDetails } from "./StudentDetails";
 import { useExamInfo } from "./useExamInfo";
@@ -79,7 +79,7 @@ export default function DashboardScreen() {
     const paper = exam?.types?.find((t) => t.id === paperId);
     if (!exam || !paper) return;
     dispatch(resetNotification());
-    dispatch(setExam(dashboardExamMeta(exam, paper, questionIds)));
+    dispatch(setExam(examMetaFromDashboard(exam as RecordsExamInfo, paper as ExamPaperInfo, questionIds)));
     navigate("/briefing");
   }
 

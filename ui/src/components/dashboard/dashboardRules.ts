@@ -188,19 +188,3 @@ export function startRefusal(args: {
   if (!exam?.types?.some((t) => t.id === paperId)) return "Could not find the selected exam type. Please try again.";
   return null;
 }
-
-/** The exam meta the dashboard hands to the briefing: these fields and nothing else. */
-export function dashboardExamMeta(exam: ExamInfo, paper: PaperInfo, questionIds: string[]): Record<string, unknown> {
-  return {
-    name: exam.name,
-    instructions: exam.instructions,
-    examId: exam.id,
-    type: paper.type,
-    examTypeId: paper.id,
-    typeSettings: paper.settings,
-    cass: exam.cass,
-    term: exam.term,
-    settings: exam.settings,
-    questionIds,
-  };
-}
