@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 echo "--- formatting"
-# FIXME: The updater's sources are left out until they are formatted to host/.clang-format.
-git ls-files 'host/*.cpp' 'host/*.h' ':(exclude)host/src/lib/update' ':(exclude)host/tests/update' ':(exclude)host/fuzz/update_*' |
+git ls-files 'host/*.cpp' 'host/*.h' |
   xargs clang-format --style=file:host/.clang-format --dry-run --Werror
 
 echo "--- build (warnings are errors)"

@@ -42,7 +42,9 @@ TEST(Installer, FormatFromTheFirstBytes)
         { "installer package", msi_start, BinaryFormat::WindowsInstallerPackage },
         { "zip", std::string("PK\x03\x04", 4), BinaryFormat::Zip },
         { "empty zip", std::string("PK\x05\x06", 4), BinaryFormat::Zip },
-        { "linux executable", "\x7f" "ELF", BinaryFormat::Other },
+        { "linux executable", "\x7f"
+                              "ELF",
+            BinaryFormat::Other },
         { "one byte", "M", BinaryFormat::Other },
         { "nothing", "", BinaryFormat::Other },
     };
@@ -118,7 +120,9 @@ TEST(Installer, ArchivesGiveTheirFirstInstaller)
 TEST(Installer, OtherBytesAreNotAnInstaller)
 {
     Parent parent;
-    auto const prepared = prepare_installer(bytes_of("\x7f" "ELF program"), naming, parent.folder.path());
+    auto const prepared = prepare_installer(bytes_of("\x7f"
+                                                     "ELF program"),
+        naming, parent.folder.path());
     ASSERT_TRUE(prepared.is_error());
     EXPECT_EQ(prepared.error().message, "invalid updater binary format");
     EXPECT_TRUE(fs::is_empty(parent.folder.path()));

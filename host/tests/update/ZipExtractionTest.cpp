@@ -1,6 +1,6 @@
+#include "ZipExtraction.h"
 #include "TemporaryFolder.h"
 #include "ZipBuilder.h"
-#include "ZipExtraction.h"
 
 #include <filesystem>
 #include <fstream>

@@ -6,10 +6,10 @@ namespace Cbt {
 
 namespace {
 
-Error too_large(std::uint64_t limit)
-{
-    return Error::refused("the update download is larger than " + std::to_string(limit) + " bytes");
-}
+    Error too_large(std::uint64_t limit)
+    {
+        return Error::refused("the update download is larger than " + std::to_string(limit) + " bytes");
+    }
 
 }
 

@@ -10,29 +10,29 @@ namespace Cbt {
 
 namespace {
 
-bool ends_with(std::string const& text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-Result<void> write_file(std::filesystem::path const& path, std::span<std::uint8_t const> bytes)
-{
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
-    if (!file.is_valid())
-        return Error::unavailable("could not create " + path.string() + ": " + std::strerror(errno));
-    for (std::size_t written = 0; written < bytes.size();) {
-        auto const n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Error::unavailable("could not write " + path.string() + ": " + std::strerror(errno));
-        }
-        written += static_cast<std::size_t>(n);
+    bool ends_with(std::string const& text, std::string_view suffix)
+    {
+        return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
     }
-    if (!file.close())
-        return Error::unavailable("could not write " + path.string() + ": " + std::strerror(errno));
-    return {};
-}
+
+    Result<void> write_file(std::filesystem::path const& path, std::span<std::uint8_t const> bytes)
+    {
+        FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+        if (!file.is_valid())
+            return Error::unavailable("could not create " + path.string() + ": " + std::strerror(errno));
+        for (std::size_t written = 0; written < bytes.size();) {
+            auto const n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return Error::unavailable("could not write " + path.string() + ": " + std::strerror(errno));
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        if (!file.close())
+            return Error::unavailable("could not write " + path.string() + ": " + std::strerror(errno));
+        return {};
+    }
 
 }
 

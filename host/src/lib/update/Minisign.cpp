@@ -7,40 +7,40 @@ namespace Cbt {
 
 namespace {
 
-std::string_view trim(std::string_view text)
-{
-    auto const first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    auto const last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-// Splits into lines, dropping a trailing "\r" from each and a final empty line.
-std::vector<std::string_view> split_lines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        auto const end = text.find('\n');
-        auto line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
+    std::string_view trim(std::string_view text)
+    {
+        auto const first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos)
+            return {};
+        auto const last = text.find_last_not_of(" \t\r\n");
+        return text.substr(first, last - first + 1);
     }
-    return lines;
-}
 
-bool ensure_sodium()
-{
-    // Safe to call from several threads and more than once.
-    return sodium_init() >= 0;
-}
+    // Splits into lines, dropping a trailing "\r" from each and a final empty line.
+    std::vector<std::string_view> split_lines(std::string_view text)
+    {
+        std::vector<std::string_view> lines;
+        while (!text.empty()) {
+            auto const end = text.find('\n');
+            auto line = text.substr(0, end);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            lines.push_back(line);
+            if (end == std::string_view::npos)
+                break;
+            text.remove_prefix(end + 1);
+        }
+        return lines;
+    }
 
-constexpr std::string_view untrusted_prefix = "untrusted comment:";
-constexpr std::string_view trusted_prefix = "trusted comment: ";
+    bool ensure_sodium()
+    {
+        // Safe to call from several threads and more than once.
+        return sodium_init() >= 0;
+    }
+
+    constexpr std::string_view untrusted_prefix = "untrusted comment:";
+    constexpr std::string_view trusted_prefix = "trusted comment: ";
 
 }
 

@@ -4,81 +4,81 @@ namespace Cbt {
 
 namespace {
 
-// Deeper nesting than any manifest has is refused before parsing, so that neither the parser
-// nor a later dump of `raw_json` recurses without bound.
-constexpr std::size_t max_nesting = 64;
+    // Deeper nesting than any manifest has is refused before parsing, so that neither the parser
+    // nor a later dump of `raw_json` recurses without bound.
+    constexpr std::size_t max_nesting = 64;
 
-bool nesting_within_limit(std::string_view text)
-{
-    std::size_t depth = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char const c = text[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > max_nesting)
-                return false;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
+    bool nesting_within_limit(std::string_view text)
+    {
+        std::size_t depth = 0;
+        bool in_string = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char const c = text[i];
+            if (in_string) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    in_string = false;
+            } else if (c == '"') {
+                in_string = true;
+            } else if (c == '[' || c == '{') {
+                if (++depth > max_nesting)
+                    return false;
+            } else if ((c == ']' || c == '}') && depth > 0) {
+                --depth;
+            }
         }
+        return true;
     }
-    return true;
-}
 
-Error field_not_set(std::string_view field)
-{
-    return Error::invalid_input("the `" + std::string(field) + "` field was not set on the updater response");
-}
+    Error field_not_set(std::string_view field)
+    {
+        return Error::invalid_input("the `" + std::string(field) + "` field was not set on the updater response");
+    }
 
-Error wrong_type(std::string_view field, std::string_view type)
-{
-    return Error::invalid_input("the `" + std::string(field) + "` field of the updater response is not " + std::string(type));
-}
+    Error wrong_type(std::string_view field, std::string_view type)
+    {
+        return Error::invalid_input("the `" + std::string(field) + "` field of the updater response is not " + std::string(type));
+    }
 
-// A text field that may be missing or null.
-Result<std::optional<std::string>> optional_text(nlohmann::json const& object, char const* field)
-{
-    auto const it = object.find(field);
-    if (it == object.end() || it->is_null())
-        return std::optional<std::string> {};
-    if (!it->is_string())
-        return wrong_type(field, "a text");
-    return std::optional<std::string> { it->get<std::string>() };
-}
+    // A text field that may be missing or null.
+    Result<std::optional<std::string>> optional_text(nlohmann::json const& object, char const* field)
+    {
+        auto const it = object.find(field);
+        if (it == object.end() || it->is_null())
+            return std::optional<std::string> {};
+        if (!it->is_string())
+            return wrong_type(field, "a text");
+        return std::optional<std::string> { it->get<std::string>() };
+    }
 
-Result<std::string> required_text(nlohmann::json const& object, char const* field, std::string_view shown_name)
-{
-    auto value = TRY(optional_text(object, field));
-    if (!value)
-        return field_not_set(shown_name);
-    return std::move(*value);
-}
+    Result<std::string> required_text(nlohmann::json const& object, char const* field, std::string_view shown_name)
+    {
+        auto value = TRY(optional_text(object, field));
+        if (!value)
+            return field_not_set(shown_name);
+        return std::move(*value);
+    }
 
-bool digits(std::string_view text, std::size_t at, std::size_t count, int& value)
-{
-    if (at + count > text.size())
-        return false;
-    value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+    bool digits(std::string_view text, std::size_t at, std::size_t count, int& value)
+    {
+        if (at + count > text.size())
             return false;
-        value = value * 10 + (text[i] - '0');
+        value = 0;
+        for (std::size_t i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            value = value * 10 + (text[i] - '0');
+        }
+        return true;
     }
-    return true;
-}
 
-int days_in_month(int year, int month)
-{
-    static constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    bool const leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
+    int days_in_month(int year, int month)
+    {
+        static constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+        bool const leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        return month == 2 && leap ? 29 : days[month - 1];
+    }
 
 }
 

@@ -6,69 +6,69 @@ namespace Cbt {
 
 namespace {
 
-Error not_a_version(std::string_view whole, std::string_view why = "is not a semantic version")
-{
-    std::string message = "\"";
-    message += whole;
-    message += "\" ";
-    message += why;
-    return Error::invalid_input(std::move(message));
-}
-
-bool is_digits(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool is_identifier_character(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
-
-Result<std::uint64_t> parse_number(std::string_view text, std::string_view whole)
-{
-    if (!is_digits(text) || (text.size() > 1 && text[0] == '0'))
-        return not_a_version(whole);
-    std::uint64_t value = 0;
-    for (char c : text) {
-        auto const digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return not_a_version(whole, "has a version number too large");
-        value = value * 10 + digit;
+    Error not_a_version(std::string_view whole, std::string_view why = "is not a semantic version")
+    {
+        std::string message = "\"";
+        message += whole;
+        message += "\" ";
+        message += why;
+        return Error::invalid_input(std::move(message));
     }
-    return value;
-}
 
-// Splits on '.'; every part must be a non-empty run of [0-9A-Za-z-].
-Result<std::vector<std::string>> parse_identifiers(std::string_view text, std::string_view whole)
-{
-    std::vector<std::string> identifiers;
-    while (true) {
-        auto const dot = text.find('.');
-        auto const part = text.substr(0, dot);
-        if (part.empty() || !std::all_of(part.begin(), part.end(), is_identifier_character))
+    bool is_digits(std::string_view text)
+    {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+
+    bool is_identifier_character(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    }
+
+    Result<std::uint64_t> parse_number(std::string_view text, std::string_view whole)
+    {
+        if (!is_digits(text) || (text.size() > 1 && text[0] == '0'))
             return not_a_version(whole);
-        identifiers.emplace_back(part);
-        if (dot == std::string_view::npos)
-            return identifiers;
-        text.remove_prefix(dot + 1);
+        std::uint64_t value = 0;
+        for (char c : text) {
+            auto const digit = static_cast<std::uint64_t>(c - '0');
+            if (value > (UINT64_MAX - digit) / 10)
+                return not_a_version(whole, "has a version number too large");
+            value = value * 10 + digit;
+        }
+        return value;
     }
-}
 
-std::strong_ordering compare_identifier(std::string const& a, std::string const& b)
-{
-    bool const a_numeric = is_digits(a);
-    bool const b_numeric = is_digits(b);
-    if (a_numeric && b_numeric) {
-        // Numeric identifiers carry no leading zeros, so the longer one is the larger.
-        if (a.size() != b.size())
-            return a.size() <=> b.size();
+    // Splits on '.'; every part must be a non-empty run of [0-9A-Za-z-].
+    Result<std::vector<std::string>> parse_identifiers(std::string_view text, std::string_view whole)
+    {
+        std::vector<std::string> identifiers;
+        while (true) {
+            auto const dot = text.find('.');
+            auto const part = text.substr(0, dot);
+            if (part.empty() || !std::all_of(part.begin(), part.end(), is_identifier_character))
+                return not_a_version(whole);
+            identifiers.emplace_back(part);
+            if (dot == std::string_view::npos)
+                return identifiers;
+            text.remove_prefix(dot + 1);
+        }
+    }
+
+    std::strong_ordering compare_identifier(std::string const& a, std::string const& b)
+    {
+        bool const a_numeric = is_digits(a);
+        bool const b_numeric = is_digits(b);
+        if (a_numeric && b_numeric) {
+            // Numeric identifiers carry no leading zeros, so the longer one is the larger.
+            if (a.size() != b.size())
+                return a.size() <=> b.size();
+            return a.compare(b) <=> 0;
+        }
+        if (a_numeric != b_numeric)
+            return a_numeric ? std::strong_ordering::less : std::strong_ordering::greater;
         return a.compare(b) <=> 0;
     }
-    if (a_numeric != b_numeric)
-        return a_numeric ? std::strong_ordering::less : std::strong_ordering::greater;
-    return a.compare(b) <=> 0;
-}
 
 }
 

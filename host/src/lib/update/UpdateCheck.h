@@ -57,9 +57,9 @@ std::string fill_endpoint_placeholders(std::string_view endpoint, std::string_vi
 // The decision for one endpoint's answer.
 struct EndpointOutcome {
     enum class Kind {
-        NoUpdate,  // 204: nothing newer, stop asking
-        Manifest,  // a release manifest was read
-        Failed,    // the answer's body is not a release manifest; remember why
+        NoUpdate, // 204: nothing newer, stop asking
+        Manifest, // a release manifest was read
+        Failed, // the answer's body is not a release manifest; remember why
         NextEndpoint, // not a success; try the next endpoint without remembering anything
     };
     Kind kind { Kind::NextEndpoint };

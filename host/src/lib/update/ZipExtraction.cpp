@@ -11,54 +11,54 @@ namespace Cbt {
 
 namespace {
 
-std::vector<std::string_view> name_parts(std::string_view name)
-{
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= name.size(); ++i) {
-        if (i == name.size() || name[i] == '/' || name[i] == '\\') {
-            auto const part = name.substr(start, i - start);
-            if (!part.empty() && part != ".")
-                parts.push_back(part);
-            start = i + 1;
+    std::vector<std::string_view> name_parts(std::string_view name)
+    {
+        std::vector<std::string_view> parts;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= name.size(); ++i) {
+            if (i == name.size() || name[i] == '/' || name[i] == '\\') {
+                auto const part = name.substr(start, i - start);
+                if (!part.empty() && part != ".")
+                    parts.push_back(part);
+                start = i + 1;
+            }
         }
+        return parts;
     }
-    return parts;
-}
 
-bool is_symbolic_link(zip_t* archive, zip_uint64_t index)
-{
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
-        return false;
-    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
-}
+    bool is_symbolic_link(zip_t* archive, zip_uint64_t index)
+    {
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+            return false;
+        return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    }
 
-bool is_executable(zip_t* archive, zip_uint64_t index)
-{
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
-        return false;
-    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0111) != 0;
-}
+    bool is_executable(zip_t* archive, zip_uint64_t index)
+    {
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+            return false;
+        return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0111) != 0;
+    }
 
-Error refused_entry(std::string_view name, std::string_view why)
-{
-    return Error::refused("the update archive's entry \"" + std::string(name) + "\" " + std::string(why));
-}
+    Error refused_entry(std::string_view name, std::string_view why)
+    {
+        return Error::refused("the update archive's entry \"" + std::string(name) + "\" " + std::string(why));
+    }
 
-Result<void> make_folder(std::filesystem::path const& path)
-{
-    if (::mkdir(path.c_str(), 0700) == 0)
-        return {};
-    struct stat info { };
-    // An existing real folder (made for an earlier entry) is fine; a file or link in its place is not.
-    if (errno == EEXIST && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return {};
-    return Error::unavailable("could not create the folder " + path.string() + ": " + std::strerror(errno));
-}
+    Result<void> make_folder(std::filesystem::path const& path)
+    {
+        if (::mkdir(path.c_str(), 0700) == 0)
+            return {};
+        struct stat info { };
+        // An existing real folder (made for an earlier entry) is fine; a file or link in its place is not.
+        if (errno == EEXIST && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return {};
+        return Error::unavailable("could not create the folder " + path.string() + ": " + std::strerror(errno));
+    }
 
 }
 
