@@ -3,6 +3,8 @@
 #include "HostScripts.h"
 #include "Url.h"
 
+#include <cstdlib>
+
 namespace Cbt {
 
 namespace {
@@ -11,11 +13,70 @@ namespace {
     // behind the other.
     constexpr std::size_t worker_count = 2;
 
+    UpdaterSetup updater_setup(Platform const& platform, UpdateSettings const& settings)
+    {
+        auto process = platform.host_process();
+        std::vector<std::string> arguments;
+        if (!process.arguments.empty())
+            arguments.assign(process.arguments.begin() + 1, process.arguments.end());
+        std::error_code error;
+        auto temporary = std::filesystem::temp_directory_path(error);
+        char const* system_root = std::getenv("SYSTEMROOT");
+        return {
+            .settings = settings,
+            .product_name = std::string(app_identity().product_name),
+            .current_version = std::string(app_identity().version),
+            .installed_executable = std::move(process.executable),
+            .temporary_parent = error ? std::filesystem::path("/tmp") : temporary,
+            .host_arguments = std::move(arguments),
+            .system_root = system_root ? std::optional<std::string>(system_root) : std::nullopt,
+        };
+    }
+
+    // A page may add headers and a time limit to the check; the other check settings it could
+    // send (a proxy, another target, accepting downgrades) are the build's to decide, not the page's.
+    Result<UpdateCheckRequest> check_request(Json const& arguments)
+    {
+        UpdateCheckRequest request;
+        if (auto headers = arguments.find("headers"); headers != arguments.end() && !headers->is_null()) {
+            if (!headers->is_object())
+                return Error::invalid_input("argument headers is not an object");
+            for (auto const& [name, value] : headers->items()) {
+                if (!value.is_string())
+                    return Error::invalid_input("header " + name + " is not a text");
+                auto line = name + ": " + value.get<std::string>();
+                if (!HttpClient::is_valid_header_line(line))
+                    return Error::invalid_input("header " + name + " is not a valid header");
+                request.headers.push_back(std::move(line));
+            }
+        }
+        if (auto timeout = arguments.find("timeout"); timeout != arguments.end() && !timeout->is_null()) {
+            if (!timeout->is_number() || timeout->get<double>() <= 0 || timeout->get<double>() > 3'600'000)
+                return Error::invalid_input("argument timeout is not a number of milliseconds");
+            request.timeout = std::chrono::milliseconds(static_cast<long long>(timeout->get<double>()));
+        }
+        return request;
+    }
+
+    Result<std::uint64_t> handle_argument(Json const& arguments, std::string_view name)
+    {
+        auto const found = arguments.find(name);
+        if (found == arguments.end() || !found->is_number_unsigned())
+            return Error::invalid_input("argument " + std::string(name) + " is not a handle");
+        return found->get<std::uint64_t>();
+    }
+
 }
 
 Application::Application(Platform& platform, AssetTable const& assets)
+    : Application(platform, assets, update_settings())
+{
+}
+
+Application::Application(Platform& platform, AssetTable const& assets, UpdateSettings const& settings)
     : m_platform(platform)
     , m_assets(assets)
+    , m_updater(updater_setup(platform, settings))
     , m_workers(worker_count)
     , m_bridge(OperationGrant::main_window_grant(), platform, m_workers)
 {
@@ -25,7 +86,11 @@ Application::Application(Platform& platform, AssetTable const& assets)
     register_opener_facility();
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // A download in flight ends now rather than holding the workers, and so the exit, until done.
+    m_updater.cancel();
+}
 
 PageScripts Application::page_scripts()
 {
@@ -83,8 +148,68 @@ void Application::register_process_facility()
 
 void Application::register_updater_facility()
 {
-    // FIXME: The release endpoint, manifest check, signature check and installer hand-over go
-    // here. Until then the UI's checks fail, which it treats as nothing to report.
+    m_bridge.register_operation("plugin:updater|check", [this](Invocation invocation) {
+        auto request = check_request(invocation.arguments);
+        if (request.is_error())
+            return invocation.responder.answer(request.release_error());
+        m_bridge.run_on_worker([this, request = request.release_value()] { return m_updater.check(request); }, invocation.responder);
+    });
+
+    m_bridge.register_operation("plugin:updater|download", [this](Invocation invocation) {
+        auto rid = handle_argument(invocation.arguments, "rid");
+        if (rid.is_error())
+            return invocation.responder.answer(rid.release_error());
+        auto channel = m_bridge.channel_argument(invocation.arguments, "onEvent");
+        if (channel.is_error())
+            return invocation.responder.answer(channel.release_error());
+        m_bridge.run_on_worker([this, rid = rid.value(), channel = channel.release_value()]() mutable -> Result<Json> {
+            auto bytes = TRY(m_updater.download(rid, [&](Json const& event) { channel.send(event); }));
+            return Json(bytes);
+        },
+            invocation.responder);
+    });
+
+    // Installing ends this process: on success the caller is never answered.
+    auto install = [this](Responder responder, std::function<Result<HandOver>()> work) {
+        m_workers.enqueue([this, responder, work = std::move(work)]() mutable {
+            auto outcome = work();
+            m_platform.post_to_main_loop([this, responder, outcome = std::move(outcome)]() mutable {
+                if (outcome.is_error())
+                    return responder.answer(outcome.release_error());
+                responder.never_answer();
+                hand_over(outcome.value());
+            });
+        });
+    };
+
+    m_bridge.register_operation("plugin:updater|install", [this, install](Invocation invocation) {
+        auto update = handle_argument(invocation.arguments, "updateRid");
+        if (update.is_error())
+            return invocation.responder.answer(update.release_error());
+        auto bytes = handle_argument(invocation.arguments, "bytesRid");
+        if (bytes.is_error())
+            return invocation.responder.answer(bytes.release_error());
+        install(invocation.responder, [this, update = update.value(), bytes = bytes.value()] { return m_updater.install(update, bytes); });
+    });
+
+    m_bridge.register_operation("plugin:updater|download_and_install", [this, install](Invocation invocation) {
+        auto rid = handle_argument(invocation.arguments, "rid");
+        if (rid.is_error())
+            return invocation.responder.answer(rid.release_error());
+        auto channel = m_bridge.channel_argument(invocation.arguments, "onEvent");
+        if (channel.is_error())
+            return invocation.responder.answer(channel.release_error());
+        install(invocation.responder, [this, rid = rid.value(), channel = channel.release_value()]() mutable {
+            return m_updater.download_and_install(rid, [&](Json const& event) { channel.send(event); });
+        });
+    });
+}
+
+void Application::hand_over(HandOver hand_over)
+{
+    // The same orderly close as the window's own: the exam page saves first, for a bounded time.
+    m_exit_action = hand_over == HandOver::Restart ? ExitAction::Restart : ExitAction::Exit;
+    m_platform.quit_after_page_finishes();
 }
 
 void Application::register_opener_facility()

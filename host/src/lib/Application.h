@@ -6,6 +6,7 @@
 #include "Identity.h"
 #include "Platform.h"
 #include "WorkerPool.h"
+#include "update/Updater.h"
 
 #include <memory>
 
@@ -18,7 +19,9 @@ enum class ExitAction { Exit,
 // native facilities, and navigation rules. The platform only carries these out.
 class Application final : public PlatformClient {
 public:
+    // The updater's settings are the build's own unless a test gives others.
     Application(Platform&, AssetTable const&);
+    Application(Platform&, AssetTable const&, UpdateSettings const&);
     ~Application() override;
 
     // Creates the window, loads the start page and runs until the window closes or a restart is
@@ -36,9 +39,12 @@ private:
     void register_process_facility();
     void register_updater_facility();
     void register_opener_facility();
+    void hand_over(HandOver);
 
     Platform& m_platform;
     AssetTable const& m_assets;
+    // Outlives the workers, which may still be using it while they wind down.
+    Updater m_updater;
     WorkerPool m_workers;
     Bridge m_bridge;
     ExitAction m_exit_action { ExitAction::Exit };

@@ -4,9 +4,9 @@ namespace Cbt {
 
 AppIdentity const& app_identity()
 {
-    static constexpr AppIdentity identity {
+    static AppIdentity const identity {
         .product_name = "TAV CBT",
-        .version = "1.0.2",
+        .version = app_version(),
         .identifier = "velbo.tervanmirel.cbt",
     };
     return identity;

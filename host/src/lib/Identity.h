@@ -15,6 +15,10 @@ struct AppIdentity {
 
 AppIdentity const& app_identity();
 
+// The application version, compiled into each executable on its own (the CMake setting
+// CBT_APP_VERSION), so a test build can be made as a later version of the same host.
+std::string_view app_version();
+
 enum class Resizable { No,
     Yes };
 enum class Decorations { Off,

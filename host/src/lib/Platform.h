@@ -6,12 +6,21 @@
 #include "Result.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Cbt {
+
+// The running executable, found when the host started (it may be replaced on disk by an update
+// later), and the arguments it was started with, the program name first.
+struct HostProcess {
+    std::filesystem::path executable;
+    std::vector<std::string> arguments;
+};
 
 // Answers one bridge call exactly once. Copies share the answer: the first answer wins and later
 // ones are ignored. If every copy is dropped unanswered, the caller gets an error instead of a
@@ -82,6 +91,7 @@ public:
     virtual void destroy_main_window() = 0;
     // Starts this executable again with the arguments it was started with.
     virtual Result<void> relaunch() = 0;
+    virtual HostProcess host_process() const { return {}; }
     virtual void show_fatal_error(std::string_view message) = 0;
 };
 

@@ -5,7 +5,7 @@
 
 find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
-pkg_check_modules(CBT_UPDATE_DEPS REQUIRED IMPORTED_TARGET libsodium libzip)
+pkg_check_modules(CBT_UPDATE_DEPS REQUIRED IMPORTED_TARGET libsodium libzip libcurl)
 
 set(CBT_UPDATE_DIR ${CMAKE_CURRENT_LIST_DIR})
 get_filename_component(CBT_UPDATE_HOST_DIR ${CMAKE_CURRENT_LIST_DIR}/../../.. ABSOLUTE)
@@ -23,18 +23,32 @@ endif()
 if(CBT_UPDATE_ENDPOINT MATCHES "[\"\\\\ ]")
   message(FATAL_ERROR "CBT_UPDATE_ENDPOINT must be a plain address")
 endif()
-configure_file(${CBT_UPDATE_DIR}/UpdateSettings.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/generated/UpdateSettings.cpp @ONLY)
+
+# cbt_update_settings(<object library> <endpoint> <public key Base64> <trusted PEM text>)
+function(cbt_update_settings name endpoint public_key trusted_pem)
+  set(CBT_SETTINGS_ENDPOINT "${endpoint}")
+  set(CBT_SETTINGS_PUBLIC_KEY "${public_key}")
+  set(CBT_SETTINGS_TRUSTED_PEM "${trusted_pem}")
+  configure_file(${CBT_UPDATE_DIR}/UpdateSettings.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/generated/${name}.cpp @ONLY)
+  add_library(${name} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/generated/${name}.cpp)
+  target_include_directories(${name} PRIVATE ${CBT_UPDATE_DIR} ${CBT_UPDATE_DIR}/..)
+  target_compile_features(${name} PRIVATE cxx_std_20)
+  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json PkgConfig::CBT_UPDATE_DEPS)
+endfunction()
 
 set(CBT_UPDATE_SOURCES
-  ${CMAKE_CURRENT_BINARY_DIR}/generated/UpdateSettings.cpp
   ${CBT_UPDATE_DIR}/DownloadBuffer.cpp
+  ${CBT_UPDATE_DIR}/ExecutableReplacement.cpp
+  ${CBT_UPDATE_DIR}/HttpClient.cpp
   ${CBT_UPDATE_DIR}/Installer.cpp
   ${CBT_UPDATE_DIR}/Minisign.cpp
+  ${CBT_UPDATE_DIR}/ProgramLauncher.cpp
   ${CBT_UPDATE_DIR}/ReleaseManifest.cpp
   ${CBT_UPDATE_DIR}/SemanticVersion.cpp
   ${CBT_UPDATE_DIR}/TemporaryFolder.cpp
   ${CBT_UPDATE_DIR}/UpdateCheck.cpp
   ${CBT_UPDATE_DIR}/UpdateTarget.cpp
+  ${CBT_UPDATE_DIR}/Updater.cpp
   ${CBT_UPDATE_DIR}/ZipExtraction.cpp)
 
 function(cbt_update_library name)
@@ -59,6 +73,15 @@ if(CBT_FUZZ)
 endif()
 
 cbt_update_library(cbt_update)
+cbt_update_settings(cbt_update_release_settings "${CBT_UPDATE_ENDPOINT}" "${CBT_UPDATE_PUBLIC_KEY}" "")
+
+# The test build's settings: a release server on loopback HTTPS, a certificate authority made for
+# the tests (trusted by nothing else) and the test signer's key.
+set(CBT_TEST_UPDATE_PORT 4519 CACHE STRING "Loopback port of the test build's release server")
+set(CBT_UPDATE_TEST_FIXTURES ${CBT_UPDATE_HOST_DIR}/tests/fixtures/update)
+execute_process(COMMAND base64 -w0 ${CBT_UPDATE_TEST_FIXTURES}/release.pub OUTPUT_VARIABLE CBT_TEST_PUBLIC_KEY COMMAND_ERROR_IS_FATAL ANY)
+file(READ ${CBT_UPDATE_TEST_FIXTURES}/tls/ca.pem CBT_TEST_TRUSTED_PEM)
+cbt_update_settings(cbt_update_test_settings "https://127.0.0.1:${CBT_TEST_UPDATE_PORT}/files/latest.json" "${CBT_TEST_PUBLIC_KEY}" "${CBT_TEST_TRUSTED_PEM}")
 
 if(CBT_BUILD_TESTS)
   find_package(GTest REQUIRED)
@@ -70,9 +93,11 @@ if(CBT_BUILD_TESTS)
     ${tests}/ReleaseManifestTest.cpp
     ${tests}/SemanticVersionTest.cpp
     ${tests}/UpdateCheckTest.cpp
+    ${tests}/UpdaterTest.cpp
     ${tests}/ZipExtractionTest.cpp)
   target_compile_options(cbt-update-tests PRIVATE ${CBT_WARNINGS})
-  target_compile_definitions(cbt-update-tests PRIVATE CBT_UPDATE_FIXTURES="${CBT_UPDATE_HOST_DIR}/tests/fixtures/update")
+  target_compile_definitions(cbt-update-tests PRIVATE CBT_UPDATE_FIXTURES="${CBT_UPDATE_HOST_DIR}/tests/fixtures/update"
+    CBT_RELEASE_SERVER="${CBT_UPDATE_HOST_DIR}/tests/update/release_server.mjs")
   target_include_directories(cbt-update-tests PRIVATE ${tests})
   target_link_libraries(cbt-update-tests PRIVATE cbt_update GTest::gtest_main)
   add_test(NAME cbt-update-tests COMMAND cbt-update-tests)

@@ -82,12 +82,17 @@ Result<std::unique_ptr<GtkPlatform>> GtkPlatform::create(int argc, char** argv)
     // The toolkit gets no arguments: the host interprets none.
     if (!gtk_init_check(nullptr, nullptr))
         return Error::unavailable("the display could not be opened");
+    std::error_code error;
+    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return Error::unavailable("the host's own executable could not be found");
     std::vector<std::string> arguments(argv, argv + argc);
-    return std::unique_ptr<GtkPlatform>(new GtkPlatform(std::move(arguments)));
+    return std::unique_ptr<GtkPlatform>(new GtkPlatform(std::move(executable), std::move(arguments)));
 }
 
-GtkPlatform::GtkPlatform(std::vector<std::string> arguments)
-    : m_arguments(std::move(arguments))
+GtkPlatform::GtkPlatform(std::filesystem::path executable, std::vector<std::string> arguments)
+    : m_executable(std::move(executable))
+    , m_arguments(std::move(arguments))
     , m_main_loop(g_main_loop_new(nullptr, FALSE))
 {
 #ifdef CBT_ENABLE_AUTOMATION
@@ -410,7 +415,10 @@ void GtkPlatform::on_automation_started(WebKitAutomationSession* session)
 {
     auto* info = webkit_application_info_new();
     webkit_application_info_set_name(info, "TAV CBT");
-    webkit_application_info_set_version(info, 1, 0, 2);
+    unsigned major = 0, minor = 0, patch = 0;
+    std::string const version(app_identity().version);
+    std::sscanf(version.c_str(), "%u.%u.%u", &major, &minor, &patch);
+    webkit_application_info_set_version(info, major, minor, patch);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     // The session drives the one main window; it never gets another.
@@ -485,18 +493,19 @@ void GtkPlatform::wait_for_web_processes()
     }
 }
 
+HostProcess GtkPlatform::host_process() const
+{
+    return { m_executable, m_arguments };
+}
+
 Result<void> GtkPlatform::relaunch()
 {
-    std::error_code error;
-    auto const executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return Error::unavailable("the host's own executable could not be found");
     std::vector<char*> argv;
     for (auto& argument : m_arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t child = 0;
-    int const status = posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ);
+    int const status = posix_spawn(&child, m_executable.c_str(), nullptr, nullptr, argv.data(), environ);
     if (status != 0)
         return Error::unavailable(std::string("the host could not be started again: ") + std::strerror(status));
     return {};

@@ -28,10 +28,11 @@ public:
     void send_channel_message(std::uint64_t channel, std::uint64_t sequence, std::string message_json) override;
     void destroy_main_window() override;
     Result<void> relaunch() override;
+    HostProcess host_process() const override;
     void show_fatal_error(std::string_view message) override;
 
 private:
-    explicit GtkPlatform(std::vector<std::string> arguments);
+    GtkPlatform(std::filesystem::path executable, std::vector<std::string> arguments);
 
     static void serve_scheme_request(WebKitURISchemeRequest*, gpointer self);
     gboolean on_script_message(JSCValue*, WebKitScriptMessageReply*);
@@ -46,6 +47,9 @@ private:
     guint m_close_timer { 0 };
     guint m_sigterm_source { 0 };
 
+    // Read at start: once an update has replaced the file, the process's own link names the
+    // deleted old one.
+    std::filesystem::path m_executable;
     std::vector<std::string> m_arguments;
     PlatformClient* m_client { nullptr };
     std::string m_window_label;

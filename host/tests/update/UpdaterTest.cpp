@@ -1,0 +1,408 @@
+// The updater end to end over real HTTPS: a loopback release server with a certificate from the
+// tests' own authority, manifests and downloads signed by the minisign tool with the fixture keys,
+// and the Linux install step replacing an executable in a scratch folder.
+#include "Updater.h"
+#include "ProgramLauncher.h"
+#include "UpdateFixtures.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace Cbt;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(fs::path const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+}
+
+void write_file(fs::path const& path, std::string_view text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+int run(std::vector<std::string> command)
+{
+    std::vector<char*> argv;
+    for (auto& part : command)
+        argv.push_back(part.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Signs `file` with a fixture key the way a release is signed; gives the Base64 of the signature
+// file, as a release manifest carries it.
+std::string sign(fs::path const& file, std::string_view key)
+{
+    auto const signature = file.string() + ".minisig";
+    auto const status = run({ "minisign", "-S", "-s", std::string(CBT_UPDATE_FIXTURES) + "/" + std::string(key), "-m", file.string(), "-x", signature,
+        "-t", "file:" + file.filename().string() });
+    EXPECT_EQ(status, 0) << "minisign could not sign " << file;
+    return base64_of(read_file(signature));
+}
+
+// The release server as a child process; it ends when its standard input closes.
+class ReleaseServer {
+public:
+    explicit ReleaseServer(fs::path const& folder, bool stranger = false)
+    {
+        int in[2], out[2];
+        EXPECT_EQ(pipe(in), 0);
+        EXPECT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> command { "node", CBT_RELEASE_SERVER, folder.string() };
+        if (stranger)
+            command.push_back("--stranger");
+        std::vector<char*> argv;
+        for (auto& part : command)
+            argv.push_back(part.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawnp(&m_pid, "node", &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_stdin = in[1];
+        m_reader = std::thread([this, fd = out[0]] { read_lines(fd); });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_port != 0 || m_ended; });
+        EXPECT_NE(m_port, 0) << "the release server did not start";
+    }
+
+    ~ReleaseServer()
+    {
+        close(m_stdin);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_reader.join();
+    }
+
+    std::string url(std::string_view path) const { return "https://127.0.0.1:" + std::to_string(m_port) + std::string(path); }
+
+    std::vector<nlohmann::json> requests()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    void read_lines(int fd)
+    {
+        std::string pending;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+            pending.append(buffer, static_cast<std::size_t>(n));
+            std::size_t end = 0;
+            while ((end = pending.find('\n')) != std::string::npos) {
+                auto line = nlohmann::json::parse(pending.substr(0, end));
+                pending.erase(0, end + 1);
+                std::lock_guard lock(m_mutex);
+                if (line.contains("port"))
+                    m_port = line["port"].get<int>();
+                else
+                    m_requests.push_back(std::move(line));
+                m_changed.notify_all();
+            }
+        }
+        close(fd);
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+
+    pid_t m_pid { 0 };
+    int m_stdin { -1 };
+    std::thread m_reader;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_port { 0 };
+    bool m_ended { false };
+    std::vector<nlohmann::json> m_requests;
+};
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/cbt-updater-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        fs::create_directories(m_root / "release");
+        fs::create_directories(m_root / "installed");
+        m_installed = m_root / "installed" / "tav-cbt";
+        write_file(m_installed, "\x7f"
+                                "ELF the version that is installed now");
+        fs::permissions(m_installed, fs::perms::owner_all);
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    fs::path release(std::string_view name) const { return m_root / "release" / name; }
+
+    Updater updater(std::string const& endpoint, UpdateTarget target = linux_update_target()) const
+    {
+        UpdateSettings settings;
+        settings.endpoints = { endpoint };
+        settings.public_key = base64_of(read_update_fixture("release.pub"));
+        settings.trusted_certificates_pem = read_update_fixture("tls/ca.pem");
+        settings.target = std::move(target);
+        return Updater(UpdaterSetup {
+            .settings = settings,
+            .product_name = "TAV CBT",
+            .current_version = "1.0.2",
+            .installed_executable = m_installed,
+            .temporary_parent = m_root,
+            .host_arguments = {},
+            .system_root = std::nullopt,
+        });
+    }
+
+    // A release of `version` whose Linux download is `download_path` on `server`.
+    void publish(ReleaseServer& server, std::string_view version, std::string_view download_path, std::string const& signature)
+    {
+        nlohmann::json manifest {
+            { "version", version },
+            { "notes", "Faster start" },
+            { "pub_date", "2026-12-01T09:30:00Z" },
+            { "platforms", { { "linux-x86_64", { { "url", server.url(download_path) }, { "signature", signature } } } } },
+        };
+        write_file(release("latest.json"), manifest.dump());
+    }
+
+    fs::path m_root;
+    fs::path m_installed;
+};
+
+struct Events {
+    std::vector<nlohmann::json> seen;
+    Updater::EventSink sink()
+    {
+        return [this](nlohmann::json const& event) { seen.push_back(event); };
+    }
+    std::uint64_t received() const
+    {
+        std::uint64_t total = 0;
+        for (auto const& event : seen) {
+            if (event["event"] == "Progress")
+                total += event["data"]["chunkLength"].get<std::uint64_t>();
+        }
+        return total;
+    }
+};
+
+TEST_F(UpdaterTest, CheckAnswersOverHttps)
+{
+    ReleaseServer server(m_root / "release");
+    publish(server, "1.0.3", "/files/new-tav-cbt", "c2ln");
+    write_file(release("same.json"), R"({"version":"1.0.2","url":"https://127.0.0.1/x","signature":"c2ln"})");
+    write_file(release("too-large.json"), std::string(max_release_manifest_size + 1, ' '));
+
+    auto update = updater(server.url("/files/latest.json")).check({});
+    ASSERT_FALSE(update.is_error()) << update.error().message;
+    EXPECT_EQ(update.value()["version"], "1.0.3");
+    EXPECT_EQ(update.value()["currentVersion"], "1.0.2");
+    EXPECT_EQ(update.value()["body"], "Faster start");
+    EXPECT_EQ(update.value()["date"], "2026-12-01T09:30:00Z");
+    EXPECT_TRUE(update.value()["rid"].is_number_unsigned());
+    auto const asked = server.requests().back();
+    EXPECT_EQ(asked["accept"], "application/json");
+    EXPECT_EQ(asked["userAgent"], "TAV-CBT/1.0.2 (linux-x86_64)");
+
+    struct Case {
+        std::string path;
+        std::optional<std::string> version; // the update found, or none
+        std::string error; // a text the failure contains, when it fails
+    };
+    std::vector<Case> const cases {
+        { "/status/204", std::nullopt, "" },
+        { "/files/same.json", std::nullopt, "" },
+        { "/redirect/redirect/files/latest.json", "1.0.3", "" },
+        { "/status/404", std::nullopt, "Could not fetch a valid release JSON from the remote" },
+        { "/files/too-large.json", std::nullopt, "is larger than 1048576 bytes" },
+    };
+    for (auto const& c : cases) {
+        auto result = updater(server.url(c.path)).check({});
+        if (!c.error.empty()) {
+            ASSERT_TRUE(result.is_error()) << c.path;
+            EXPECT_NE(result.error().message.find(c.error), std::string::npos) << c.path << ": " << result.error().message;
+            continue;
+        }
+        ASSERT_FALSE(result.is_error()) << c.path << ": " << result.error().message;
+        if (c.version)
+            EXPECT_EQ(result.value()["version"], *c.version) << c.path;
+        else
+            EXPECT_TRUE(result.value().is_null()) << c.path;
+    }
+}
+
+TEST_F(UpdaterTest, CheckRefusesServersAndAddressesTheBuildDoesNotTrust)
+{
+    ReleaseServer stranger(m_root / "release", true);
+    publish(stranger, "1.0.3", "/files/new-tav-cbt", "c2ln");
+    auto untrusted = updater(stranger.url("/files/latest.json")).check({});
+    ASSERT_TRUE(untrusted.is_error());
+    EXPECT_NE(untrusted.error().message.find("error sending request"), std::string::npos) << untrusted.error().message;
+    EXPECT_TRUE(stranger.requests().empty()) << "no request reaches a server whose certificate is not trusted";
+
+    auto plain = updater("http://127.0.0.1:9/latest.json").check({});
+    ASSERT_TRUE(plain.is_error());
+
+    auto injected = updater("https://127.0.0.1:9/latest.json").check({ .headers = { "X-Test: a\r\nX-Other: b" }, .timeout = std::nullopt });
+    ASSERT_TRUE(injected.is_error());
+    EXPECT_NE(injected.error().message.find("not a valid header line"), std::string::npos);
+}
+
+TEST_F(UpdaterTest, VerifiedDownloadReplacesTheInstalledExecutable)
+{
+    ReleaseServer server(m_root / "release");
+    std::string const new_version = "\x7f"
+                                    "ELF the new version "
+        + std::string(100'000, 'n');
+    write_file(release("new-tav-cbt"), new_version);
+    auto const signature = sign(release("new-tav-cbt"), "release.key");
+
+    for (std::string path : { "/files/new-tav-cbt", "/chunked/new-tav-cbt" }) {
+        SCOPED_TRACE(path);
+        write_file(m_installed, "\x7f"
+                                "ELF the version that is installed now");
+        publish(server, "1.0.3", path, signature);
+        auto the_updater = updater(server.url("/files/latest.json"));
+        auto update = the_updater.check({});
+        ASSERT_FALSE(update.is_error()) << update.error().message;
+        Events events;
+        auto outcome = the_updater.download_and_install(update.value()["rid"].get<std::uint64_t>(), events.sink());
+        ASSERT_FALSE(outcome.is_error()) << outcome.error().message;
+        EXPECT_EQ(outcome.value(), HandOver::Restart);
+
+        ASSERT_GE(events.seen.size(), 3u);
+        EXPECT_EQ(events.seen.front()["event"], "Started");
+        auto const length = events.seen.front()["data"]["contentLength"];
+        if (path.starts_with("/files"))
+            EXPECT_EQ(length, new_version.size());
+        else
+            EXPECT_TRUE(length.is_null()) << "an answer without Content-Length announces no size";
+        EXPECT_EQ(events.seen[1]["event"], "Progress");
+        EXPECT_EQ(events.seen.back(), nlohmann::json({ { "event", "Finished" } }));
+        EXPECT_EQ(events.received(), new_version.size());
+
+        EXPECT_EQ(read_file(m_installed), new_version);
+        EXPECT_TRUE((fs::status(m_installed).permissions() & fs::perms::owner_exec) != fs::perms::none);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_installed.parent_path()), fs::directory_iterator()), 1) << "nothing is left beside it";
+        EXPECT_EQ(server.requests().back()["accept"], "application/octet-stream");
+    }
+}
+
+TEST_F(UpdaterTest, DownloadThatFailsInstallsNothing)
+{
+    ReleaseServer server(m_root / "release");
+    std::string const genuine = "\x7f"
+                                "ELF the new version "
+        + std::string(5'000, 'n');
+    write_file(release("genuine"), genuine);
+    auto const good_signature = sign(release("genuine"), "release.key");
+    write_file(release("stranger-signed"), genuine);
+    auto const stranger_signature = sign(release("stranger-signed"), "other.key");
+    // Signed, then one byte changed on the way.
+    write_file(release("tampered"), genuine);
+    auto const tampered_signature = sign(release("tampered"), "release.key");
+    auto tampered = genuine;
+    tampered[3000] ^= 1;
+    write_file(release("tampered"), tampered);
+    write_file(release("not-an-executable"), "#!/bin/sh\necho a script is not a release\n");
+    auto const script_signature = sign(release("not-an-executable"), "release.key");
+
+    struct Case {
+        std::string path;
+        std::string signature;
+        std::string error;
+    };
+    std::vector<Case> const cases {
+        { "/files/tampered", tampered_signature, "the update's signature does not match its bytes" },
+        { "/files/stranger-signed", stranger_signature, "not with the update key" },
+        { "/files/missing", good_signature, "Download request failed with status: 404" },
+        { "/files/genuine", "bm90IGEgc2lnbmF0dXJl", "the update signature is not a minisign signature" },
+        { "/files/not-an-executable", script_signature, "invalid updater binary format" },
+    };
+    auto const before = read_file(m_installed);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        publish(server, "1.0.3", c.path, c.signature);
+        auto the_updater = updater(server.url("/files/latest.json"));
+        auto update = the_updater.check({});
+        ASSERT_FALSE(update.is_error()) << update.error().message;
+        Events events;
+        auto outcome = the_updater.download_and_install(update.value()["rid"].get<std::uint64_t>(), events.sink());
+        ASSERT_TRUE(outcome.is_error());
+        EXPECT_NE(outcome.error().message.find(c.error), std::string::npos) << outcome.error().message;
+        EXPECT_EQ(read_file(m_installed), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_installed.parent_path()), fs::directory_iterator()), 1);
+    }
+
+    auto unknown = updater(server.url("/files/latest.json")).download_and_install(999, [](nlohmann::json const&) {});
+    ASSERT_TRUE(unknown.is_error());
+    EXPECT_NE(unknown.error().message.find("no update is held under handle 999"), std::string::npos);
+}
+
+TEST_F(UpdaterTest, CancelStopsADownloadThatHangs)
+{
+    ReleaseServer server(m_root / "release");
+    publish(server, "1.0.3", "/hang", "c2ln");
+    auto the_updater = updater(server.url("/files/latest.json"));
+    auto update = the_updater.check({});
+    ASSERT_FALSE(update.is_error()) << update.error().message;
+    std::thread closing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        the_updater.cancel();
+    });
+    auto const started = std::chrono::steady_clock::now();
+    auto outcome = the_updater.download_and_install(update.value()["rid"].get<std::uint64_t>(), [](nlohmann::json const&) {});
+    closing.join();
+    ASSERT_TRUE(outcome.is_error());
+    EXPECT_EQ(outcome.error().message, "the request was cancelled");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+TEST(ProgramLauncher, StartsTheProgramWithItsArgumentsAndDoesNotWait)
+{
+    char pattern[] = "/tmp/cbt-launcher-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path const folder = pattern;
+    auto const record = folder / "arguments";
+    auto started = start_program("sh", { "-c", "sleep 0.2; printf '%s|' \"$@\" > \"$0\"", record.string(), "/P", "/R", "with space" });
+    ASSERT_FALSE(started.is_error()) << started.error().message;
+    EXPECT_FALSE(fs::exists(record)) << "the launcher returned before the program finished";
+    for (int i = 0; i < 100 && (!fs::exists(record) || fs::file_size(record) == 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(read_file(record), "/P|/R|with space|");
+
+    auto missing = start_program("cbt-no-such-installer.exe", {});
+    ASSERT_TRUE(missing.is_error());
+    EXPECT_NE(missing.error().message.find("could not be started"), std::string::npos);
+    fs::remove_all(folder);
+}
+
+}
