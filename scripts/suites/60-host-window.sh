@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real host window under Xvfb with a window manager, driven by WebKit's own WebDriver: the
-# packed UI at the app origin, the bridge, link hand-off, restart with local storage kept, and a
+# packed UI at the app origin, the bridge, link hand-off, restart with local storage kept, the
+# self-update from a loopback HTTPS release server into a later test build, and a
 # screenshot of the sign-in route (e2e/screenshots/host-sign-in.png). Builds the UI, packs it
 # and builds the automation-enabled test host (never shipped) with warnings as errors.
 set -euo pipefail
@@ -8,7 +9,7 @@ cd "$(dirname "$0")/../.."
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCBT_BUILD_UI=ON -DCBT_UI_DIST="$PWD/ui/dist" \
   -DCBT_WARNINGS_AS_ERRORS=ON > /dev/null
-cmake --build build -j2 --target tav-cbt tav-cbt-automation
+cmake --build build -j2 --target tav-cbt tav-cbt-automation tav-cbt-automation-next
 
 display=120
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done

@@ -82,6 +82,8 @@ export async function newSession(driver, binary, args = []) {
       return Object.values(element)[0];
     },
     click: (element) => command(base, "POST", `/element/${element}/click`, {}),
+    // The window's contents as PNG bytes.
+    screenshot: async () => Buffer.from(await command(base, "GET", "/screenshot"), "base64"),
     delete: () => command(base, "DELETE", "").catch(() => undefined),
   };
 }

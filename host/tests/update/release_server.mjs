@@ -3,6 +3,7 @@
 // answers the updater must handle:
 //   /files/<name>           the file, with Content-Length
 //   /chunked/<name>         the file in pieces, without Content-Length
+//   /slow/<name>            the file with Content-Length, in 20 pieces 100 ms apart
 //   /redirect/<path>        302 to /<path>
 //   /status/<code>          an empty answer with that status
 //   /hang                   never answers
@@ -33,7 +34,7 @@ export function startReleaseServer({ folder, port = 0, stranger = false, onReque
         return response.end();
       }
       if (kind === "hang") return;
-      if (kind === "files" || kind === "chunked") {
+      if (kind === "files" || kind === "chunked" || kind === "slow") {
         const file = path.join(folder, path.basename(tail));
         if (!tail || !fs.existsSync(file)) {
           response.writeHead(404);
@@ -44,6 +45,19 @@ export function startReleaseServer({ folder, port = 0, stranger = false, onReque
         if (kind === "files") {
           response.writeHead(200, { "Content-Type": type, "Content-Length": bytes.length });
           return response.end(bytes);
+        }
+        if (kind === "slow") {
+          response.writeHead(200, { "Content-Type": type, "Content-Length": bytes.length });
+          const piece = Math.ceil(bytes.length / 20);
+          let at = 0;
+          const next = () => {
+            if (response.destroyed) return;
+            if (at >= bytes.length) return response.end();
+            response.write(bytes.subarray(at, at + piece));
+            at += piece;
+            setTimeout(next, 100);
+          };
+          return next();
         }
         // Without a length the answer goes out chunked; several writes make several pieces.
         response.writeHead(200, { "Content-Type": type });
