@@ -1,7 +1,13 @@
 #include "Application.h"
 #include "FakePlatform.h"
+#include "ReleaseServerProcess.h"
+#include "UpdateFixtures.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Cbt;
 using Cbt::Testing::AnswerLog;
@@ -143,4 +149,102 @@ TEST(Application, ServesOnlyTheAppOrigin)
     ASSERT_FALSE(route.is_error());
     EXPECT_EQ(route.value().content_type, "text/html");
     EXPECT_TRUE(application.serve_app_request("cbt://elsewhere/index.html").is_error());
+}
+
+namespace {
+
+// Runs posted tasks until `done` holds, as the main loop would while workers finish.
+template<typename Condition>
+bool drain_until(FakePlatform& platform, Condition done)
+{
+    for (int i = 0; i < 2000 && !done(); ++i) {
+        if (platform.drain() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    platform.drain();
+    return done();
+}
+
+}
+
+TEST(Application, UpdaterOperationsOverTheBridge)
+{
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/cbt-application-update-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path const root = pattern;
+    fs::create_directories(root / "release");
+    auto const installed = root / "tav-cbt";
+    std::ofstream(installed) << "\x7f"
+                                "ELF installed";
+    std::ofstream(root / "release" / "setup") << read_update_fixture("installer.exe");
+    Cbt::Testing::ReleaseServer server(root / "release");
+    auto publish = [&](std::string_view version, std::string const& signature_fixture) {
+        std::ofstream(root / "release" / "latest.json") << Json {
+            { "version", version },
+            { "url", server.url("/files/setup") },
+            { "signature", base64_of(read_update_fixture(signature_fixture)) },
+        }
+                                                               .dump();
+    };
+
+    UpdateSettings settings;
+    settings.endpoints = { server.url("/files/latest.json") };
+    settings.public_key = base64_of(read_update_fixture("release.pub"));
+    settings.trusted_certificates_pem = read_update_fixture("tls/ca.pem");
+    settings.target = linux_update_target();
+    FakePlatform platform;
+    platform.process = { installed, { "tav-cbt" } };
+    Application application(platform, packed_assets(), settings);
+
+    platform.while_running = [&] {
+        auto call = [&](std::string_view operation, Json const& arguments) {
+            AnswerLog log;
+            platform.client->handle_bridge_message(app_page, invoke(operation, arguments), log.responder());
+            EXPECT_TRUE(drain_until(platform, [&] { return !log.answers.empty(); })) << operation;
+            return log.answers.empty() ? Result<std::string>(Error::internal("no answer")) : log.answers.front();
+        };
+
+        // An older release stays older, whatever the page asks for.
+        publish("1.0.1", "installer.exe.minisig");
+        auto older = call("plugin:updater|check", { { "allowDowngrades", true } });
+        ASSERT_FALSE(older.is_error()) << older.error().message;
+        EXPECT_EQ(older.value(), "null");
+
+        auto bad_header = call("plugin:updater|check", { { "headers", { { "X-A\r\nX-B", "1" } } } });
+        ASSERT_TRUE(bad_header.is_error());
+
+        // A newer release signed by a stranger: the events arrive in order, then the error.
+        publish("1.0.3", "installer.exe.other.minisig");
+        auto found = call("plugin:updater|check", Json::object());
+        ASSERT_FALSE(found.is_error()) << found.error().message;
+        auto const record = Json::parse(found.value());
+        EXPECT_EQ(record["version"], "1.0.3");
+        auto const rid = record["rid"].get<std::uint64_t>();
+        auto refused = call("plugin:updater|download_and_install", { { "rid", rid }, { "onEvent", { { "__cbtChannel", 7 } } } });
+        ASSERT_TRUE(refused.is_error());
+        EXPECT_NE(refused.error().message.find("not with the update key"), std::string::npos) << refused.error().message;
+        ASSERT_GE(platform.channel_messages.size(), 3u);
+        for (std::size_t i = 0; i < platform.channel_messages.size(); ++i) {
+            EXPECT_EQ(platform.channel_messages[i].channel, 7u);
+            EXPECT_EQ(platform.channel_messages[i].sequence, i);
+        }
+        EXPECT_EQ(Json::parse(platform.channel_messages.front().json)["event"], "Started");
+        EXPECT_EQ(Json::parse(platform.channel_messages.back().json)["event"], "Finished");
+
+        // A released handle is gone.
+        auto closed = call("plugin:resources|close", { { "rid", rid } });
+        ASSERT_FALSE(closed.is_error()) << closed.error().message;
+        EXPECT_TRUE(call("plugin:resources|close", { { "rid", rid } }).is_error());
+        auto gone = call("plugin:updater|download_and_install", { { "rid", rid }, { "onEvent", { { "__cbtChannel", 8 } } } });
+        ASSERT_TRUE(gone.is_error());
+        EXPECT_NE(gone.error().message.find("no update is held"), std::string::npos);
+    };
+    auto outcome = application.run();
+    ASSERT_FALSE(outcome.is_error());
+    EXPECT_EQ(platform.quit_count, 0) << "a failed update leaves the host running";
+    std::ifstream file(installed);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "\x7f"
+                                                                     "ELF installed");
+    fs::remove_all(root);
 }

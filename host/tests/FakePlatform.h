@@ -53,6 +53,7 @@ public:
     }
     void destroy_main_window() override { }
     Result<void> relaunch() override { return {}; }
+    HostProcess host_process() const override { return process; }
     void show_fatal_error(std::string_view message) override { fatal_errors.emplace_back(message); }
 
     // Runs posted tasks, including ones they post, until none is left.
@@ -73,6 +74,7 @@ public:
         }
     }
 
+    HostProcess process;
     bool fail_window_creation { false };
     std::function<void()> while_running;
     PlatformClient* client { nullptr };

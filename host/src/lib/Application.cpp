@@ -80,9 +80,10 @@ Application::Application(Platform& platform, AssetTable const& assets, UpdateSet
     , m_workers(worker_count)
     , m_bridge(OperationGrant::main_window_grant(), platform, m_workers)
 {
-    // Facilities register in a fixed order: process, updater, opener.
+    // Facilities register in a fixed order: process, updater, resources, opener.
     register_process_facility();
     register_updater_facility();
+    register_resources_facility();
     register_opener_facility();
 }
 
@@ -202,6 +203,20 @@ void Application::register_updater_facility()
         install(invocation.responder, [this, rid = rid.value(), channel = channel.release_value()]() mutable {
             return m_updater.download_and_install(rid, [&](Json const& event) { channel.send(event); });
         });
+    });
+}
+
+void Application::register_resources_facility()
+{
+    // The updater's handles are the only resources the host keeps for the page.
+    m_bridge.register_operation("plugin:resources|close", [this](Invocation invocation) {
+        auto rid = handle_argument(invocation.arguments, "rid");
+        if (rid.is_error())
+            return invocation.responder.answer(rid.release_error());
+        auto released = m_updater.release(rid.value());
+        if (released.is_error())
+            return invocation.responder.answer(released.release_error());
+        invocation.responder.answer(std::string("null"));
     });
 }
 

@@ -38,6 +38,7 @@ public:
 private:
     void register_process_facility();
     void register_updater_facility();
+    void register_resources_facility();
     void register_opener_facility();
     void hand_over(HandOver);
 

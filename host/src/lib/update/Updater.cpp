@@ -117,6 +117,14 @@ Result<HandOver> Updater::install(std::uint64_t update_rid, std::uint64_t bytes_
     return HandOver::Exit;
 }
 
+Result<void> Updater::release(std::uint64_t rid)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_updates.erase(rid) + m_downloads.erase(rid) == 0)
+        return Error::not_found("nothing is held under handle " + std::to_string(rid));
+    return {};
+}
+
 Result<HandOver> Updater::download_and_install(std::uint64_t update_rid, EventSink const& events)
 {
     auto const bytes_rid = TRY(download(update_rid, events));

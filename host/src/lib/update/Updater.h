@@ -67,6 +67,9 @@ public:
     Result<HandOver> install(std::uint64_t update_rid, std::uint64_t bytes_rid);
     Result<HandOver> download_and_install(std::uint64_t update_rid, EventSink const& events);
 
+    // Releases an update record or a verified download held under `rid`.
+    Result<void> release(std::uint64_t rid);
+
     void cancel() { m_cancelled = true; }
 
     UpdaterSetup const& setup() const { return m_setup; }
