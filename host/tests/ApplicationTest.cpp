@@ -175,8 +175,7 @@ TEST(Application, UpdaterOperationsOverTheBridge)
     fs::path const root = pattern;
     fs::create_directories(root / "release");
     auto const installed = root / "tav-cbt";
-    std::ofstream(installed) << "\x7f"
-                                "ELF installed";
+    std::ofstream(installed) << "\177ELF installed";
     std::ofstream(root / "release" / "setup") << read_update_fixture("installer.exe");
     Cbt::Testing::ReleaseServer server(root / "release");
     auto publish = [&](std::string_view version, std::string const& signature_fixture) {
@@ -244,7 +243,6 @@ TEST(Application, UpdaterOperationsOverTheBridge)
     ASSERT_FALSE(outcome.is_error());
     EXPECT_EQ(platform.quit_count, 0) << "a failed update leaves the host running";
     std::ifstream file(installed);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "\x7f"
-                                                                     "ELF installed");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "\177ELF installed");
     fs::remove_all(root);
 }

@@ -156,15 +156,22 @@ void Application::register_updater_facility()
         m_bridge.run_on_worker([this, request = request.release_value()] { return m_updater.check(request); }, invocation.responder);
     });
 
-    m_bridge.register_operation("plugin:updater|download", [this](Invocation invocation) {
-        auto rid = handle_argument(invocation.arguments, "rid");
-        if (rid.is_error())
-            return invocation.responder.answer(rid.release_error());
-        auto channel = m_bridge.channel_argument(invocation.arguments, "onEvent");
-        if (channel.is_error())
-            return invocation.responder.answer(channel.release_error());
-        m_bridge.run_on_worker([this, rid = rid.value(), channel = channel.release_value()]() mutable -> Result<Json> {
-            auto bytes = TRY(m_updater.download(rid, [&](Json const& event) { channel.send(event); }));
+    // A download names its update and the channel its progress events go to.
+    struct DownloadCall {
+        std::uint64_t rid;
+        ChannelSender events;
+    };
+    auto download_call = [this](Json const& arguments) -> Result<DownloadCall> {
+        auto rid = TRY(handle_argument(arguments, "rid"));
+        return DownloadCall { rid, TRY(m_bridge.channel_argument(arguments, "onEvent")) };
+    };
+
+    m_bridge.register_operation("plugin:updater|download", [this, download_call](Invocation invocation) {
+        auto call = download_call(invocation.arguments);
+        if (call.is_error())
+            return invocation.responder.answer(call.release_error());
+        m_bridge.run_on_worker([this, call = call.release_value()]() mutable -> Result<Json> {
+            auto bytes = TRY(m_updater.download(call.rid, [&](Json const& event) { call.events.send(event); }));
             return Json(bytes);
         },
             invocation.responder);
@@ -193,15 +200,12 @@ void Application::register_updater_facility()
         install(invocation.responder, [this, update = update.value(), bytes = bytes.value()] { return m_updater.install(update, bytes); });
     });
 
-    m_bridge.register_operation("plugin:updater|download_and_install", [this, install](Invocation invocation) {
-        auto rid = handle_argument(invocation.arguments, "rid");
-        if (rid.is_error())
-            return invocation.responder.answer(rid.release_error());
-        auto channel = m_bridge.channel_argument(invocation.arguments, "onEvent");
-        if (channel.is_error())
-            return invocation.responder.answer(channel.release_error());
-        install(invocation.responder, [this, rid = rid.value(), channel = channel.release_value()]() mutable {
-            return m_updater.download_and_install(rid, [&](Json const& event) { channel.send(event); });
+    m_bridge.register_operation("plugin:updater|download_and_install", [this, download_call, install](Invocation invocation) {
+        auto call = download_call(invocation.arguments);
+        if (call.is_error())
+            return invocation.responder.answer(call.release_error());
+        install(invocation.responder, [this, call = call.release_value()]() mutable {
+            return m_updater.download_and_install(call.rid, [&](Json const& event) { call.events.send(event); });
         });
     });
 }

@@ -64,6 +64,23 @@ std::string sign(fs::path const& file, std::string_view key)
     return base64_of(read_file(signature));
 }
 
+struct Events {
+    std::vector<nlohmann::json> seen;
+    Updater::EventSink sink()
+    {
+        return [this](nlohmann::json const& event) { seen.push_back(event); };
+    }
+    std::uint64_t received() const
+    {
+        std::uint64_t total = 0;
+        for (auto const& event : seen) {
+            if (event["event"] == "Progress")
+                total += event["data"]["chunkLength"].get<std::uint64_t>();
+        }
+        return total;
+    }
+};
+
 class UpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,8 +91,7 @@ protected:
         fs::create_directories(m_root / "release");
         fs::create_directories(m_root / "installed");
         m_installed = m_root / "installed" / "tav-cbt";
-        write_file(m_installed, "\x7f"
-                                "ELF the version that is installed now");
+        write_file(m_installed, "\177ELF the version that is installed now");
         fs::permissions(m_installed, fs::perms::owner_all);
     }
     void TearDown() override { fs::remove_all(m_root); }
@@ -112,25 +128,20 @@ protected:
         write_file(release("latest.json"), manifest.dump());
     }
 
+    // The page's road: check the server's latest.json, then download and install what it offers.
+    Result<HandOver> check_and_install(ReleaseServer& server, Events& events) const
+    {
+        auto the_updater = updater(server.url("/files/latest.json"));
+        auto update = the_updater.check({});
+        if (update.is_error())
+            return update.release_error();
+        if (update.value().is_null())
+            return Error::not_found("no update was offered");
+        return the_updater.download_and_install(update.value()["rid"].get<std::uint64_t>(), events.sink());
+    }
+
     fs::path m_root;
     fs::path m_installed;
-};
-
-struct Events {
-    std::vector<nlohmann::json> seen;
-    Updater::EventSink sink()
-    {
-        return [this](nlohmann::json const& event) { seen.push_back(event); };
-    }
-    std::uint64_t received() const
-    {
-        std::uint64_t total = 0;
-        for (auto const& event : seen) {
-            if (event["event"] == "Progress")
-                total += event["data"]["chunkLength"].get<std::uint64_t>();
-        }
-        return total;
-    }
 };
 
 TEST_F(UpdaterTest, CheckAnswersOverHttps)
@@ -198,22 +209,17 @@ TEST_F(UpdaterTest, CheckRefusesServersAndAddressesTheBuildDoesNotTrust)
 TEST_F(UpdaterTest, VerifiedDownloadReplacesTheInstalledExecutable)
 {
     ReleaseServer server(m_root / "release");
-    std::string const new_version = "\x7f"
-                                    "ELF the new version "
+    std::string const new_version = "\177ELF the new version "
         + std::string(100'000, 'n');
     write_file(release("new-tav-cbt"), new_version);
     auto const signature = sign(release("new-tav-cbt"), "release.key");
 
     for (std::string path : { "/files/new-tav-cbt", "/chunked/new-tav-cbt" }) {
         SCOPED_TRACE(path);
-        write_file(m_installed, "\x7f"
-                                "ELF the version that is installed now");
+        write_file(m_installed, "\177ELF the version that is installed now");
         publish(server, "1.0.3", path, signature);
-        auto the_updater = updater(server.url("/files/latest.json"));
-        auto update = the_updater.check({});
-        ASSERT_FALSE(update.is_error()) << update.error().message;
         Events events;
-        auto outcome = the_updater.download_and_install(update.value()["rid"].get<std::uint64_t>(), events.sink());
+        auto outcome = check_and_install(server, events);
         ASSERT_FALSE(outcome.is_error()) << outcome.error().message;
         EXPECT_EQ(outcome.value(), HandOver::Restart);
 
@@ -238,8 +244,7 @@ TEST_F(UpdaterTest, VerifiedDownloadReplacesTheInstalledExecutable)
 TEST_F(UpdaterTest, DownloadThatFailsInstallsNothing)
 {
     ReleaseServer server(m_root / "release");
-    std::string const genuine = "\x7f"
-                                "ELF the new version "
+    std::string const genuine = "\177ELF the new version "
         + std::string(5'000, 'n');
     write_file(release("genuine"), genuine);
     auto const good_signature = sign(release("genuine"), "release.key");
@@ -270,11 +275,8 @@ TEST_F(UpdaterTest, DownloadThatFailsInstallsNothing)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.path);
         publish(server, "1.0.3", c.path, c.signature);
-        auto the_updater = updater(server.url("/files/latest.json"));
-        auto update = the_updater.check({});
-        ASSERT_FALSE(update.is_error()) << update.error().message;
         Events events;
-        auto outcome = the_updater.download_and_install(update.value()["rid"].get<std::uint64_t>(), events.sink());
+        auto outcome = check_and_install(server, events);
         ASSERT_TRUE(outcome.is_error());
         EXPECT_NE(outcome.error().message.find(c.error), std::string::npos) << outcome.error().message;
         EXPECT_EQ(read_file(m_installed), before);
