@@ -7,6 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+# The close test runs a real exam against the reference server.
+./scripts/lib/npm-ci.sh ui
+./scripts/lib/npm-ci.sh server
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCBT_BUILD_UI=ON -DCBT_UI_DIST="$PWD/ui/dist" \
   -DCBT_WARNINGS_AS_ERRORS=ON > /dev/null
 cmake --build build -j2 --target tav-cbt tav-cbt-automation tav-cbt-automation-next
