@@ -30,6 +30,8 @@ async function openEditor(t, { value, width = 1100, height = 760 } = {}) {
   await page.locator(".ProseMirror").waitFor();
   // A press in the editing area's padding gives the editor the focus.
   await page.locator(".rte-body").click({ position: { x: 4, y: 4 } });
+  // The editor takes the focus a moment after the press; keys pressed before then go elsewhere.
+  await page.waitForFunction(() => document.activeElement?.classList.contains("ProseMirror"));
   await page.keyboard.press("Control+End");
   return page;
 }
