@@ -283,11 +283,16 @@ test("with nothing unsaved the window closes at once and nothing is sent", async
         const editor = (await host.steps.all(".ProseMirror"))[0];
         await host.steps.click(editor);
         await host.steps.type(editor, " Checked.");
-        await waitFor(
-          "the debounced save to be answered",
-          () => host.page.execute("return !Object.keys(localStorage).some((key) => key.startsWith('unsavedAnswers:'))"),
-          { timeout: 15000, interval: 50 },
-        );
+        // Normally the debounced save 4 s after the last key; the periodic one (every 20 s) carries
+        // whatever changed after that save was built.
+        const unsaved = () =>
+          host.page.execute(
+            "return Object.keys(localStorage).filter((key) => key.startsWith('unsavedAnswers:')).map((key) => key + ' ' + localStorage.getItem(key).slice(0, 200))",
+          );
+        await waitFor("the debounced save to be answered", async () => (await unsaved()).length === 0, { timeout: 30000, interval: 50 }).catch(async (error) => {
+          const saves = proxy.graphql.filter((r) => r.operation === "saveExamSession").slice(-3);
+          throw new Error(`${error.message}; still unsaved: ${JSON.stringify(await unsaved())}; last saves at ${saves.map((r) => r.at).join(", ")}`);
+        });
       }
       // Otherwise the screen has just opened on what the server already holds.
       const close = await closeHost(host, how);
