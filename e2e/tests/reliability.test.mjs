@@ -1,6 +1,6 @@
 // Nothing typed is lost and a hand-in goes through over a bad connection: the reference server is
-// stopped and started again under a running exam, the window is closed while it is away, and a
-// hand-in meets a 502 before the server recovers.
+// stopped and started again under a running exam, the window is closed or the exam screen reloaded
+// while it is away, and a hand-in meets a 502 before the server recovers.
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -120,6 +120,28 @@ describe("the server goes away in the middle of an exam", () => {
       await page.waitForFunction(() => !Object.keys(localStorage).some((k) => k.startsWith("unsavedAnswers:")), null, {
         timeout: 30000,
       });
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe("the exam screen is reloaded while the server is away", () => {
+  it("sends the answers no save carried once the server is back, with nothing typed after", async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    try {
+      await signInPage(page, "CRA/2026/001");
+      await enterPaper(page, "Paper 2");
+      await server.stop();
+      await answerHere(page, "Given during the outage.");
+      const expected = await localAnswers(page);
+      assert.ok(Object.values(expected).some(Boolean));
+      // The reload's own last-moment save fails too: the server is still away.
+      await page.reload();
+      await page.locator(".question-options").first().waitFor();
+      server = await startReferenceServer({ dbFile });
+      await untilServerHolds("CRA/2026/001", "type-paper-2", expected);
     } finally {
       await context.close();
     }
