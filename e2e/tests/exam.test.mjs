@@ -1,36 +1,22 @@
 // The road of one exam in a real browser against the reference server: dashboard, briefing with its
 // wait, countdown, the exam screen, answers reaching the server, reloads, and the hand-in.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, openPage } from "../lib/browser.mjs";
+import { describe, it } from "node:test";
+import { openPage } from "../lib/browser.mjs";
 import { enterPaper, serverSession, signInThroughScreen } from "../lib/flows.mjs";
-import { startReferenceServer } from "../lib/referenceServer.mjs";
-import { startStaticServer } from "../lib/staticServer.mjs";
+import { useTestRig } from "../lib/testRig.mjs";
 
 const SHOTS = new URL("../screenshots/", import.meta.url).pathname;
 
-let server;
-let app;
-let browser;
-
-before(async () => {
-  server = await startReferenceServer();
-  app = await startStaticServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.close();
-  await server?.stop();
-});
+const rig = useTestRig();
 
 async function openSignedIn(studentId, { width = 1280, height = 800 } = {}) {
-  const { context, page } = await openPage(browser, { width, height });
+  const { context, page } = await openPage(rig.browser, { width, height });
   const sent = [];
   page.on("request", (r) => {
     if (r.url().endsWith("/graphql") && r.method() === "POST") sent.push(JSON.parse(r.postData()));
   });
-  await signInThroughScreen(page, app.url, studentId);
+  await signInThroughScreen(page, rig.app.url, studentId);
   return { context, page, sent };
 }
 
@@ -47,7 +33,7 @@ async function startPaper(page, sent, paperLabel, shot) {
   });
 }
 
-const serverAnswers = (studentId, examType) => serverSession(server.url, studentId, examType);
+const serverAnswers = (studentId, examType) => serverSession(rig.server.url, studentId, examType);
 
 describe("one question per page", () => {
   it("answers an option and an essay, keeps them over a reload, saves them and hands in", async () => {

@@ -7,33 +7,22 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, openPage } from "../lib/browser.mjs";
+import { after, describe, it } from "node:test";
+import { openPage } from "../lib/browser.mjs";
 import { graphql, signIn } from "../lib/graphql.mjs";
 import { E2E_ADMIN_TOKEN, E2E_SERVER_PORT, startReferenceServer } from "../lib/referenceServer.mjs";
-import { startStaticServer } from "../lib/staticServer.mjs";
+import { useTestRig } from "../lib/testRig.mjs";
 
 const SHOTS = new URL("../screenshots/", import.meta.url).pathname;
 const dir = mkdtempSync(join(tmpdir(), "cbt-live-exam-"));
 const dbFile = join(dir, "exam.db");
-let server;
-let app;
-let browser;
-
-before(async () => {
-  server = await startReferenceServer({ dbFile });
-  app = await startStaticServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.close();
-  await server?.stop();
+const rig = useTestRig({ dbFile });
+after(() => {
   rmSync(dir, { recursive: true, force: true });
 });
 
 async function invigilate(sessionId, action, body) {
-  const res = await fetch(`${server.url}/invigilator/sessions/${sessionId}/${action}`, {
+  const res = await fetch(`${rig.server.url}/invigilator/sessions/${sessionId}/${action}`, {
     method: "POST",
     headers: { authorization: `Bearer ${E2E_ADMIN_TOKEN}`, "content-type": "application/json" },
     body: body ? JSON.stringify(body) : undefined,
@@ -44,7 +33,7 @@ async function invigilate(sessionId, action, body) {
 }
 
 async function sessionsOf(examTypeId) {
-  const res = await fetch(`${server.url}/invigilator/exam-types/${examTypeId}/sessions`, {
+  const res = await fetch(`${rig.server.url}/invigilator/exam-types/${examTypeId}/sessions`, {
     headers: { authorization: `Bearer ${E2E_ADMIN_TOKEN}` },
   });
   assert.equal(res.status, 200);
@@ -57,7 +46,7 @@ async function sessionsOf(examTypeId) {
  * every packet from the server kept (`received`) and, while `repeat` matches one, delivered twice.
  */
 async function watchedPage() {
-  const { context, page } = await openPage(browser);
+  const { context, page } = await openPage(rig.browser);
   const watch = { page, context, operations: [], routes: [], sent: [], received: [], repeat: null, repeated: 0 };
   page.on("request", (request) => {
     if (request.method() !== "POST") return;
@@ -100,7 +89,7 @@ const storedMeta = (page) => page.evaluate(() => JSON.parse(localStorage.getItem
 
 /** Sign-in, the dashboard's paper, the briefing with its wait, Begin: the student is on the exam screen. */
 async function enterExam(page, studentId, examTypeId) {
-  await page.goto(app.url + "/");
+  await page.goto(rig.app.url + "/");
   await page.fill("#studentId", studentId);
   await page.fill("#password", "exam1234");
   await page.getByRole("button", { name: "Login", exact: true }).click();
@@ -174,16 +163,16 @@ describe("the invigilator's orders on the exam screen", () => {
     const { page } = watch;
     try {
       // Bola's session of the same paper, begun behind the scenes, stands for the rest of the room.
-      const bola = await signIn(server.url, "CRA/2026/002");
+      const bola = await signIn(rig.server.url, "CRA/2026/002");
       const started = await graphql(
-        server.url,
+        rig.server.url,
         "mutation($input: StartExamSessionInput!) { startExamSession(input: $input) { sessionId } }",
         { input: { exam: "exam-first-term-2026", examType: "type-paper-1", student: bola.student.id } },
         bola.token,
       );
       const other = started.startExamSession.sessionId;
       await enterExam(page, "CRA/2026/001", "type-paper-1");
-      await graphql(server.url, "mutation($input: BeginExamSessionInput!) { beginExamSession(input: $input) { status } }", { input: { sessionId: other } }, bola.token);
+      await graphql(rig.server.url, "mutation($input: BeginExamSessionInput!) { beginExamSession(input: $input) { status } }", { input: { sessionId: other } }, bola.token);
       const { sessionId } = await storedMeta(page);
       await waitUntil(() => watch.sent.some((p) => p.includes('"joinExamRoom",{"examTypeId":"type-paper-1"}')), "the room joined");
 
@@ -229,10 +218,10 @@ describe("the invigilator's orders on the exam screen", () => {
       const resyncs = () => named(watch, "existingSession").filter((o) => !/responses/.test(o.query)).length;
       const [joinsBefore, resyncsBefore] = [joins(), resyncs()];
       await page.route(/\/socket-io\//, (route) => route.abort("connectionrefused"));
-      await server.stop({ signal: "SIGKILL" });
+      await rig.server.stop({ signal: "SIGKILL" });
       const clockAtCut = await clockSecs(page);
       await untilPortFree(E2E_SERVER_PORT);
-      server = await startReferenceServer({ dbFile });
+      rig.server = await startReferenceServer({ dbFile });
       await invigilate(sessionId, "pause");
       await page.waitForTimeout(3000);
       assert.equal(await pauseOverlay(page).count(), 0, "the pause arrived before the channel was back");
@@ -268,7 +257,7 @@ describe("security violations on the exam screen", () => {
     const watch = await watchedPage();
     const { page, context } = watch;
     try {
-      await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: app.url });
+      await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: rig.app.url });
       await enterExam(page, "CRA/2026/002", "type-paper-1");
       const { sessionId } = await storedMeta(page);
 

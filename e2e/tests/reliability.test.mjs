@@ -5,31 +5,19 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser } from "../lib/browser.mjs";
+import { after, describe, it } from "node:test";
 import { enterPaper, serverSession, signInThroughScreen } from "../lib/flows.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
-import { startStaticServer } from "../lib/staticServer.mjs";
+import { useTestRig } from "../lib/testRig.mjs";
 
 const dir = mkdtempSync(join(tmpdir(), "cbt-reliability-"));
 const dbFile = join(dir, "exam.db");
-let server;
-let app;
-let browser;
-
-before(async () => {
-  server = await startReferenceServer({ dbFile });
-  app = await startStaticServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.close();
-  await server?.stop();
+const rig = useTestRig({ dbFile });
+after(() => {
   rmSync(dir, { recursive: true, force: true });
 });
 
-const signInPage = (page, studentId) => signInThroughScreen(page, app.url, studentId);
+const signInPage = (page, studentId) => signInThroughScreen(page, rig.app.url, studentId);
 
 /** Answers the current question: its first option, or a line of text in its editor. */
 async function answerHere(page, text) {
@@ -48,7 +36,7 @@ const localAnswers = async (page) => {
   return page.evaluate(() => Object.fromEntries(JSON.parse(localStorage.getItem("responses")).flat(2).map((r) => [r.id, r.answer])));
 };
 
-const serverAnswers = (studentId, examType) => serverSession(server.url, studentId, examType);
+const serverAnswers = (studentId, examType) => serverSession(rig.server.url, studentId, examType);
 
 /** Waits until the server's copy holds exactly `expected` (question id → answer). */
 async function untilServerHolds(studentId, examType, expected, timeoutMs = 45000) {
@@ -65,7 +53,7 @@ async function untilServerHolds(studentId, examType, expected, timeoutMs = 45000
 
 describe("the server goes away in the middle of an exam", () => {
   it("keeps saving through the outage: afterwards the server holds every answer given", async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await rig.browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     try {
       await signInPage(page, "CRA/2026/001");
@@ -73,14 +61,14 @@ describe("the server goes away in the middle of an exam", () => {
       await answerHere(page, "Before the outage.");
       await untilServerHolds("CRA/2026/001", "type-paper-1", await localAnswers(page));
 
-      await server.stop();
+      await rig.server.stop();
       for (let i = 0; i < 4; i++) {
         await page.getByRole("button", { name: "Next", exact: true }).click();
         await answerHere(page, `Typed while the server was away ${i}.`);
         await page.waitForTimeout(2500);
       }
       await page.waitForTimeout(8000); // debounced saves and early retries fail meanwhile
-      server = await startReferenceServer({ dbFile });
+      rig.server = await startReferenceServer({ dbFile });
 
       const expected = await localAnswers(page);
       assert.ok(Object.values(expected).filter(Boolean).length >= 4);
@@ -92,7 +80,7 @@ describe("the server goes away in the middle of an exam", () => {
   });
 
   it("puts back answers no save carried when the window was closed while the server was away", async () => {
-    let context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    let context = await rig.browser.newContext({ viewport: { width: 1280, height: 800 } });
     let page = await context.newPage();
     let expected;
     try {
@@ -101,7 +89,7 @@ describe("the server goes away in the middle of an exam", () => {
       await answerHere(page, "Saved normally.");
       await untilServerHolds("CRA/2026/002", "type-paper-1", await localAnswers(page));
 
-      await server.stop();
+      await rig.server.stop();
       await page.getByRole("button", { name: "Next", exact: true }).click();
       await answerHere(page, "Given during the outage.");
       await page.waitForTimeout(500);
@@ -109,8 +97,8 @@ describe("the server goes away in the middle of an exam", () => {
       // The computer restarts: the profile (local storage) survives, the page does not.
       const profile = await context.storageState();
       await context.close();
-      server = await startReferenceServer({ dbFile });
-      context = await browser.newContext({ viewport: { width: 1280, height: 800 }, storageState: profile });
+      rig.server = await startReferenceServer({ dbFile });
+      context = await rig.browser.newContext({ viewport: { width: 1280, height: 800 }, storageState: profile });
       page = await context.newPage();
 
       await signInPage(page, "CRA/2026/002");
@@ -128,19 +116,19 @@ describe("the server goes away in the middle of an exam", () => {
 
 describe("the exam screen is reloaded while the server is away", () => {
   it("sends the answers no save carried once the server is back, with nothing typed after", async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await rig.browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     try {
       await signInPage(page, "CRA/2026/001");
       await enterPaper(page, "Paper 2");
-      await server.stop();
+      await rig.server.stop();
       await answerHere(page, "Given during the outage.");
       const expected = await localAnswers(page);
       assert.ok(Object.values(expected).some(Boolean));
       // The reload's own last-moment save fails too: the server is still away.
       await page.reload();
       await page.locator(".question-options").first().waitFor();
-      server = await startReferenceServer({ dbFile });
+      rig.server = await startReferenceServer({ dbFile });
       await untilServerHolds("CRA/2026/001", "type-paper-2", expected);
     } finally {
       await context.close();
@@ -150,7 +138,7 @@ describe("the exam screen is reloaded while the server is away", () => {
 
 describe("a hand-in meets a bad gateway", () => {
   it("is retried after 10 s and handed in once", async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await rig.browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     try {
       await signInPage(page, "CRA/2026/004");

@@ -1,37 +1,23 @@
 // Sign-in, exam-code redemption and the dashboard in a real browser against the reference server.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, openPage } from "../lib/browser.mjs";
+import { describe, it } from "node:test";
+import { openPage } from "../lib/browser.mjs";
 import { graphql, signIn } from "../lib/graphql.mjs";
-import { startReferenceServer } from "../lib/referenceServer.mjs";
-import { startStaticServer } from "../lib/staticServer.mjs";
+import { useTestRig } from "../lib/testRig.mjs";
 
 const SHOTS = new URL("../screenshots/", import.meta.url).pathname;
 const PASSWORD = "exam1234";
 
-let server;
-let app;
-let browser;
-
-before(async () => {
-  server = await startReferenceServer();
-  app = await startStaticServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.close();
-  await server?.stop();
-});
+const rig = useTestRig();
 
 /** Opens a fresh page at `path`; `sent` collects the GraphQL operations it sends. */
 async function open(path = "/", { width = 1280, height = 800 } = {}) {
-  const { context, page } = await openPage(browser, { width, height });
+  const { context, page } = await openPage(rig.browser, { width, height });
   const sent = [];
   page.on("request", (r) => {
     if (r.url().endsWith("/graphql") && r.method() === "POST") sent.push(JSON.parse(r.postData()));
   });
-  await page.goto(app.url + path);
+  await page.goto(rig.app.url + path);
   return { context, page, sent };
 }
 
@@ -173,10 +159,10 @@ describe("dashboard", () => {
   });
 
   it("shows a session in progress with its attempt, from the server's own record", async () => {
-    const { token, student } = await signIn(server.url, "CRA/2026/002");
-    const exam = await graphql(server.url, "query { exam(input: { id: \"exam-first-term-2026\", queryType: \"cbt\" }) { id types { id } } }", {}, token);
+    const { token, student } = await signIn(rig.server.url, "CRA/2026/002");
+    const exam = await graphql(rig.server.url, "query { exam(input: { id: \"exam-first-term-2026\", queryType: \"cbt\" }) { id types { id } } }", {}, token);
     await graphql(
-      server.url,
+      rig.server.url,
       "mutation($i: StartExamSessionInput!) { startExamSession(input: $i) { sessionId } }",
       { i: { exam: exam.exam.id, examType: exam.exam.types[0].id, student: student.id } },
       token,

@@ -1,41 +1,26 @@
 // Answers survive a large close flush and a full local storage, in a real browser against the
 // reference server.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser } from "../lib/browser.mjs";
+import { describe, it } from "node:test";
 import { enterPaper, serverSession, signInThroughScreen, toFirstEssay } from "../lib/flows.mjs";
-import { startReferenceServer } from "../lib/referenceServer.mjs";
-import { startStaticServer } from "../lib/staticServer.mjs";
+import { useTestRig } from "../lib/testRig.mjs";
 
 const CLOSE_FLUSH_QUERY =
   "mutation saveExamSession($input: SaveExamSessionInput!) { saveExamSession(input: $input) { id } }";
 const STORAGE_FULL =
   "This computer has no room left to keep a copy of your answers. Don't worry: your answers are still being saved to the exam server, so carry on.";
 
-let server;
-let app;
-let browser;
-
-before(async () => {
-  server = await startReferenceServer();
-  app = await startStaticServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.close();
-  await server?.stop();
-});
+const rig = useTestRig();
 
 async function examPage(studentId, paperLabel) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const context = await rig.browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
-  await signInThroughScreen(page, app.url, studentId);
+  await signInThroughScreen(page, rig.app.url, studentId);
   await enterPaper(page, paperLabel);
   return { context, page };
 }
 
-const serverAnswers = async (studentId, examType) => (await serverSession(server.url, studentId, examType)).responses;
+const serverAnswers = async (studentId, examType) => (await serverSession(rig.server.url, studentId, examType)).responses;
 
 describe("close flush", () => {
   it("still sends a payload over 64 KiB when the page is hidden", async () => {
