@@ -31,6 +31,8 @@ const pureModules = [
   "src/components/ui/inputs/richEditor/formulas.ts",
   "src/components/ui/inputs/richEditor/mathDialog.ts",
   "src/components/ui/inputs/richEditor/markRules.ts",
+  "src/components/ui/inputs/richEditor/mathSymbols.ts",
+  "src/components/ui/inputs/richEditor/wordPaste.ts",
 ];
 
 export default tseslint.config(
