@@ -8,6 +8,7 @@ const pureModules = [
   "src/components/helpers/casing.ts",
   "src/components/ui/textFieldRules.ts",
   "src/components/ui/dateText.ts",
+  "src/components/ui/calculator/evaluate.ts",
   "src/components/portal/statusCard.ts",
   "src/lib/**/*.ts",
   "src/components/exam/records/*.ts",
