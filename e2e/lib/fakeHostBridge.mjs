@@ -1,10 +1,12 @@
-// A stand-in for the desktop host in a plain browser. The page gets the host's own bridge script;
-// only what sits behind it is faked: WebKit's script message handler (which hands each call to
-// the host and settles with its reply) and the host's delivery of channel messages. So the marker,
-// the bridge, channel ids and the per-channel sequence numbers are the real ones.
+// A stand-in for the desktop host in a plain browser. The page gets the host's own bridge and link
+// scripts; only what sits behind them is faked: WebKit's script message handler (which hands each
+// call to the host and settles with its reply) and the host's delivery of channel messages. So the
+// marker, the bridge, the link hand-off, channel ids and the per-channel sequence numbers are the
+// real ones.
 import { readFileSync } from "node:fs";
 
 const BRIDGE_SCRIPT = readFileSync(new URL("../../host/src/lib/scripts/bridge.js", import.meta.url), "utf8");
+const LINK_SCRIPT = readFileSync(new URL("../../host/src/lib/scripts/links.js", import.meta.url), "utf8");
 
 /** An update record as the host answers a check that found `version` (running 1.0.2). */
 export const updateRecord = (version, body = null, rid = 1) => ({
@@ -18,7 +20,7 @@ export const updateRecord = (version, body = null, rid = 1) => ({
 
 // Runs in the page before its scripts. Answers like the host: check from a queue of answers (the
 // last one repeats), download_and_install keeps its channel and stays pending until the test
-// settles it, restart never answers (the process would be gone).
+// settles it, restart never answers (the process would be gone), open_url answers as opened.
 function installHostSide(checks) {
   // Every answer and message arrives in a task of its own, as the host's main loop delivers them.
   // A message port, because the page's timers may be under the test's clock.
@@ -67,6 +69,8 @@ function installHostSide(checks) {
         }
         case "plugin:process|restart":
           return;
+        case "plugin:opener|open_url":
+          return answer(null);
         default:
           return fail(`operation ${cmd} is not available in this build`);
       }
@@ -89,7 +93,7 @@ export async function installFakeHost(page, { checks = [], marker = true } = {})
       `(() => { const scope = { webkit: window.webkit };
          (function (window) { ${BRIDGE_SCRIPT} })(scope);
          window.__CBT_BRIDGE__ = scope.__CBT_BRIDGE__; })();`;
-  await page.addInitScript(`(${installHostSide})(${JSON.stringify(checks)});\n${bridge}`);
+  await page.addInitScript(`(${installHostSide})(${JSON.stringify(checks)});\n${bridge}\n${LINK_SCRIPT}`);
 
   return {
     /** Replaces the queue of check answers. */

@@ -224,6 +224,32 @@ describe("dashboard", () => {
     }
   });
 
+  it("every screen not built yet offers the way back to the dashboard", async () => {
+    const { context, page } = await dashboardOf("CRA/2026/001");
+    try {
+      for (const [link, screen, path] of [
+        [page.getByRole("link", { name: "My results" }), "My results", "/my-results"],
+        [page.getByRole("link", { name: "Settings" }), "Settings", "/settings"],
+        [page.getByRole("link", { name: /Take the interface tutorial/ }), "Practice", "/practice"],
+        [page.getByRole("link", { name: /Generate a practice exam/ }), "Practice setup", "/practice-setup"],
+      ]) {
+        await link.click();
+        await page.locator(`[data-screen="${screen}"]`).waitFor();
+        assert.equal(new URL(page.url()).pathname, path);
+        if (path === "/settings") await page.screenshot({ path: SHOTS + "placeholder-settings.png" });
+        await page.getByRole("button", { name: "Back to dashboard" }).click();
+        await page.locator('[data-screen="Dashboard"]').waitFor();
+        assert.equal(new URL(page.url()).pathname, "/dashboard");
+      }
+      // Reached directly (a reload, an old address) the way back is there as well.
+      await page.goto(rig.app.url + "/practice-result");
+      await page.getByRole("button", { name: "Back to dashboard" }).click();
+      await page.locator('[data-screen="Dashboard"]').waitFor();
+    } finally {
+      await context.close();
+    }
+  });
+
   it("logs out: local storage cleared, back on sign-in with the notice", async () => {
     const { context, page } = await dashboardOf("CRA/2026/001", { width: 600, height: 900 });
     try {

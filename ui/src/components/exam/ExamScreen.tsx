@@ -24,6 +24,7 @@ import { FLAG_QUESTION } from "./screen/operations";
 import { Pallet } from "./screen/Pallet";
 import { QuestionBlock, type FlagState } from "./screen/QuestionBlock";
 import { useArrowKeys } from "./screen/useArrowKeys";
+import { useLinkLock } from "./security/linkLock";
 import { useExamSecurity } from "./security/useExamSecurity";
 import { useAutosave } from "./submission/useAutosave";
 import { useSubmission } from "./submission/useSubmission";
@@ -92,6 +93,7 @@ export default function ExamScreen() {
     onForceSubmit: forceSubmitByInvigilator,
   });
   useExamSecurity({ settings: meta.settings?.security, sessionId: meta.sessionId });
+  useLinkLock();
   const [flag, setFlag] = useState<FlagState>({ openFor: null, comment: "", sending: false });
   const area = useRef<HTMLDivElement>(null);
 

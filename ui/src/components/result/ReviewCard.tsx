@@ -81,7 +81,7 @@ function WrittenAnswer({ item }: { item: ReviewItem }) {
       {item.studentAnswer !== null && item.studentAnswer !== undefined && (
         <Block label="Your answer">
           {item.answered ? (
-            <RenderHTML html={item.studentAnswer} />
+            <RenderHTML html={item.studentAnswer} source="editor" />
           ) : (
             <p className="review-muted">You didn&apos;t answer this question.</p>
           )}

@@ -1,9 +1,9 @@
 import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { RenderHTML } from "./RenderHTML";
+import { RenderHTML, type HtmlSource } from "./RenderHTML";
 
-function shown(html: string | null | undefined, className?: string): HTMLElement {
-  const { container } = render(<RenderHTML html={html} className={className} />);
+function shown(html: string | null | undefined, className?: string, source?: HtmlSource): HTMLElement {
+  const { container } = render(<RenderHTML html={html} className={className} source={source} />);
   return container.firstElementChild as HTMLElement;
 }
 
@@ -87,6 +87,32 @@ describe("RenderHTML", () => {
       rerender(<RenderHTML html={'<span data-latex="z" onclick="x()"></span>'} />);
       expect(container.querySelector("[data-latex]")).toBe(before);
       expect(before?.getAttribute("data-math-drawn")).toBe("z");
+    });
+  });
+
+  describe("a student's own answer, as the editor wrote it", () => {
+    // The editor escapes what was typed as text; the view must show those characters, not markup.
+    it.each([
+      ["a less-than before a letter", "<p>a&lt;b</p>", "a<b"],
+      ["a greater-than", "<p>x &gt; 5</p>", "x > 5"],
+      ["an ampersand", "<p>salt &amp; pepper</p>", "salt & pepper"],
+      ["a script tag typed as text", "<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>", "<script>alert(1)</script>"],
+      ["an escaped tag typed as text", "<p>&amp;lt;b&amp;gt;</p>", "&lt;b&gt;"],
+      ["a quote reference typed as text", "<p>say &amp;quot;hi&amp;quot;</p>", "say &quot;hi&quot;"],
+    ])("%s shows exactly what was typed", (_name, html, text) => {
+      const view = shown(html, undefined, "editor");
+      expect(view.textContent).toBe(text);
+      expect(view.querySelector("script, b")).toBeNull();
+    });
+
+    it("still sanitises and draws formulas", () => {
+      const view = shown('<p onclick="window.hit=1">Half <span data-type="inline-math" data-latex="\\frac{1}{2}"></span></p>', undefined, "editor");
+      expect(view.querySelector("p")?.hasAttribute("onclick")).toBe(false);
+      expect(view.querySelector("[data-latex] .katex .mfrac")).not.toBeNull();
+    });
+
+    it("the server's content is un-escaped as before: the same HTML from the server loses the b", () => {
+      expect(shown("<p>a&lt;b</p>").textContent).toBe("a");
     });
   });
 });

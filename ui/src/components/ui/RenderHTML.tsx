@@ -11,23 +11,40 @@ export function useMathRendering(root: React.RefObject<Element | null>, html: st
   }, [root, html]);
 }
 
+/**
+ * Where the HTML was written. The server's content (questions, options, instructions, model
+ * answers) may reach the client entity-escaped, so it is un-escaped before it is shown. HTML the
+ * answer editor wrote is already well-formed: there "&lt;" is a "<" the student typed, and un-escaping
+ * it would turn "a<b" into an element that swallows the rest of the answer.
+ */
+export type HtmlSource = "server" | "editor";
+
+/** The markup placed for `html` from `source`: un-escaped when the server's, then sanitised. */
+export function contentMarkup(html: string | null | undefined, source: HtmlSource = "server"): string {
+  if (!html) return "";
+  return purify(source === "server" ? unescapeMarkup(html) : html);
+}
+
 export interface RenderHTMLProps {
   html?: string | null;
   className?: string;
+  /** "editor" for a student's own answer; the server's content otherwise. */
+  source?: HtmlSource;
 }
 
 /**
- * The one view for server HTML: un-escape, sanitise, place, then draw formulas. The container is
- * rewritten only when the HTML changes, so drawn formulas stay drawn across redraws.
+ * The one view for HTML from outside the screen: un-escape the server's, sanitise, place, then
+ * draw formulas. The container is rewritten only when the HTML changes, so drawn formulas stay
+ * drawn across redraws.
  */
-export function RenderHTML({ html, className }: RenderHTMLProps) {
+export function RenderHTML({ html, className, source = "server" }: RenderHTMLProps) {
   const ref = useRef<HTMLDivElement>(null);
   const placed = useRef<string | null>(null);
 
   useLayoutEffect(() => {
     const container = ref.current;
     if (!container) return;
-    const clean = html ? purify(unescapeMarkup(html)) : "";
+    const clean = contentMarkup(html, source);
     if (clean !== placed.current) {
       container.innerHTML = clean;
       placed.current = clean;
@@ -37,7 +54,7 @@ export function RenderHTML({ html, className }: RenderHTMLProps) {
         element.removeAttribute("data-math-drawn");
       }
     }
-  }, [html]);
+  }, [html, source]);
   useMathRendering(ref, html);
 
   return <div ref={ref} className={className ? `text ${className}` : "text"} />;

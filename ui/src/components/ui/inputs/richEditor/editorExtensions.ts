@@ -86,7 +86,9 @@ export function editorExtensions(options: EditorExtensionOptions = {}): AnyExten
       bulletList: { keepMarks: true, keepAttributes: false },
       orderedList: { keepMarks: true, keepAttributes: false },
       undoRedo: { depth: 100, newGroupDelay: 500 },
-      link: { openOnClick: true, autolink: true, linkOnPaste: true, defaultProtocol: "https" },
+      // The editor is only ever shown during an exam or practice attempt, where no link may open
+      // anything outside the window; a click on a link places the caret to edit its text.
+      link: { openOnClick: false, autolink: true, linkOnPaste: true, defaultProtocol: "https" },
       dropcursor: { color: "#c0392b", width: 2 },
     }),
     AnswerTextStyle,
