@@ -346,51 +346,148 @@ describe("paste and drop", () => {
   });
 });
 
-describe("formulas through the TeX prompt", () => {
-  it("the selection bar's ∑ turns selected text into a formula, which undo takes away again", async (t) => {
+describe("formulas through the maths dialog", () => {
+  const dialog = (page) => page.getByRole("dialog", { name: "Insert maths" });
+  const formulaBox = (page) => page.locator("#mm-formula");
+  /** Presses a palette button (it acts on the press and keeps the caret where it was). */
+  const symbol = (page, label) => dialog(page).getByRole("button", { name: label, exact: true }).click();
+  const tab = (page, name) => dialog(page).getByRole("tab", { name }).click();
+
+  it("a fraction with a square root from buttons only; the answer carries the formula node, and undo removes it in one step", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("so ");
+    await press(page, "Square root, power, fraction…");
+    await formulaBox(page).waitFor();
+    await symbol(page, "Square root");
+    // Select what the buttons built and wrap it in a fraction.
+    await formulaBox(page).press("Control+a");
+    await symbol(page, "Fraction");
+    assert.equal(await formulaBox(page).inputValue(), "\\frac{\\sqrt{x}}{b}");
+    assert.equal(await dialog(page).locator(".mm-prev-box .katex .sqrt").count(), 1, "the preview typesets the root");
+    await page.getByRole("button", { name: "Insert (Ctrl+Enter)" }).click();
+    assert.equal(await reported(page), '<p>so <span data-latex="\\frac{\\sqrt{x}}{b}" data-type="inline-math"></span></p>');
+    assert.equal(await page.locator(".mm-overlay").count(), 0);
+    assert.equal(await page.locator(".ProseMirror .katex .sqrt").count(), 1, "typeset in the editing area");
+    await page.keyboard.press("Control+z");
+    assert.equal(await reported(page), "<p>so </p>");
+  });
+
+  it("the selection bar's ∑ turns selected text into a formula", async (t) => {
     const page = await openEditor(t);
     await page.keyboard.type("so x^2");
     await selectBack(page, 3);
     const sigma = page.locator('.rte-bubble [title="Turn the selection into maths"]');
     await sigma.waitFor();
     await sigma.click();
-    const field = page.locator(".rte-tex-field");
-    assert.equal(await field.inputValue(), "x^2");
-    await page.getByRole("button", { name: "Insert (Ctrl+Enter)" }).click();
+    assert.equal(await formulaBox(page).inputValue(), "x^2");
+    assert.equal(await dialog(page).getByRole("tab", { selected: true }).innerText(), "Structures");
+    await formulaBox(page).press("Control+Enter");
     assert.equal(await reported(page), '<p>so <span data-latex="x^2" data-type="inline-math"></span></p>');
-    assert.equal(await page.locator(".rte-tex-overlay").count(), 0);
-    await page.keyboard.press("Control+z");
-    assert.equal(await reported(page), "<p>so x^2</p>");
   });
 
-  it("a maths button inserts a block formula; a click on a formula edits only its TeX", async (t) => {
+  it("a click on a formula edits it in place; the broken TeX cannot be saved; Escape closes with nothing changed", async (t) => {
+    const page = await openEditor(t, { value: '<p>a <span data-latex="\\alpha" data-type="inline-math"></span> b</p>' });
+    await page.locator('.ProseMirror [data-type="inline-math"]').click();
+    assert.equal(await dialog(page).locator(".mm-title").innerText(), "∑ Edit formula");
+    assert.equal(await formulaBox(page).inputValue(), "\\alpha");
+    assert.equal(await page.getByRole("button", { name: "On its own line" }).count(), 0, "the kind stays as it is");
+    await formulaBox(page).press("End");
+    await formulaBox(page).pressSequentially("^{");
+    assert.match(await dialog(page).locator(".mm-prev-box").innerText(), /^⚠ /);
+    const save = page.getByRole("button", { name: "Save (Ctrl+Enter)" });
+    assert.equal(await save.isDisabled(), true);
+    await formulaBox(page).press("Control+Enter");
+    assert.equal(await dialog(page).count(), 1, "Ctrl+Enter does nothing while the formula is broken");
+    await formulaBox(page).pressSequentially("2}");
+    await tab(page, "Operators");
+    await symbol(page, "Plus or minus");
+    await save.click();
+    assert.equal(await reported(page), '<p>a <span data-latex="\\alpha^{2}\\pm" data-type="inline-math"></span> b</p>');
+
+    await page.locator('.ProseMirror [data-type="inline-math"]').click();
+    await formulaBox(page).fill("\\beta");
+    await formulaBox(page).press("Escape");
+    assert.equal(await dialog(page).count(), 0);
+    assert.equal(await reported(page), '<p>a <span data-latex="\\alpha^{2}\\pm" data-type="inline-math"></span> b</p>');
+  });
+
+  it("a 3 × 3 matrix goes in on its own line, and undo takes it away in one step", async (t) => {
     const page = await openEditor(t);
     await page.keyboard.type("ab");
     await page.keyboard.press("ArrowLeft");
-    await press(page, "Greek letters");
-    await page.locator(".rte-tex-field").fill("\\alpha");
+    await press(page, "Matrix or determinant");
+    await dialog(page).getByRole("button", { name: "More Rows" }).click();
+    await dialog(page).getByRole("button", { name: "More Columns" }).click();
+    for (let r = 1; r <= 3; r++) {
+      for (let c = 1; c <= 3; c++) await dialog(page).getByRole("textbox", { name: `Row ${r}, column ${c}` }).fill(String((r - 1) * 3 + c));
+    }
+    // Escape in a cell leaves the dialog open.
+    await dialog(page).getByRole("textbox", { name: "Row 3, column 3" }).press("Escape");
+    await dialog(page).getByRole("button", { name: "[ ]" }).click();
+    await dialog(page).getByRole("button", { name: "Add to formula ↓" }).click();
+    const tex = "\\begin{bmatrix} 1 & 2 & 3 \\\\ 4 & 5 & 6 \\\\ 7 & 8 & 9 \\end{bmatrix}";
+    assert.equal(await formulaBox(page).inputValue(), tex);
     await page.getByRole("button", { name: "On its own line" }).click();
-    await page.locator(".rte-tex-field").press("Control+Enter");
-    assert.equal(await reported(page), '<p>a</p><div data-latex="\\alpha" data-type="block-math"></div><p>b</p>');
+    await page.getByRole("button", { name: "Insert (Ctrl+Enter)" }).click();
+    const attr = tex.replaceAll("&", "&amp;");
+    assert.equal(await reported(page), `<p>a</p><div data-latex="${attr}" data-type="block-math"></div><p>b</p>`);
+    await page.keyboard.press("Control+z");
+    assert.equal(await reported(page), "<p>ab</p>");
+  });
 
-    await page.locator('.ProseMirror [data-type="block-math"]').click();
-    assert.equal(await page.getByRole("dialog", { name: "Edit formula" }).count(), 1);
-    assert.equal(await page.locator(".rte-tex-field").inputValue(), "\\alpha");
-    assert.equal(await page.getByRole("button", { name: "On its own line" }).count(), 0, "the kind stays as it is");
-    await page.locator(".rte-tex-field").fill("\\beta");
-    await page.getByRole("button", { name: "Save (Ctrl+Enter)" }).click();
-    assert.equal(await reported(page), '<p>a</p><div data-latex="\\beta" data-type="block-math"></div><p>b</p>');
-
-    // Escape closes the prompt and inserts nothing.
-    await press(page, "Sets");
-    await page.locator(".rte-tex-field").fill("x");
-    await page.locator(".rte-tex-field").press("Escape");
-    assert.equal(await page.locator(".rte-tex-overlay").count(), 0);
-    assert.equal(await reported(page), '<p>a</p><div data-latex="\\beta" data-type="block-math"></div><p>b</p>');
+  it("a truth table for A, B arrives as a block of formulas and values, and undo takes it away in one step", async (t) => {
+    const page = await openEditor(t);
+    await page.keyboard.type("Table:");
+    await press(page, "Logic and truth tables");
+    await dialog(page).getByPlaceholder("p, q, r").fill("A, B");
+    assert.equal(await dialog(page).getByText("2 variables, 4 rows (up to 5)").count(), 1);
+    const heading = dialog(page).getByRole("textbox", { name: "Extra column 1" });
+    await heading.fill("A ");
+    await symbol(page, "And");
+    await heading.press("End");
+    await heading.pressSequentially("B");
+    await dialog(page).getByRole("button", { name: "Insert table into the text" }).click();
+    assert.equal(await dialog(page).count(), 0);
+    const th = (tex) => `<th><p><span data-latex="${tex}" data-type="inline-math"></span></p></th>`;
+    const row = (a, b) => `<tr><td><p>${a}</p></td><td><p>${b}</p></td><td><p></p></td></tr>`;
+    const cols = '<col style="min-width: 25px">'.repeat(3);
+    assert.equal(
+      await reported(page),
+      `<p>Table:</p><table style="min-width: 75px"><colgroup>${cols}</colgroup><tbody><tr>${th("A")}${th("B")}${th("A \\land B")}</tr>` +
+        `${row("T", "T")}${row("T", "F")}${row("F", "T")}${row("F", "F")}</tbody></table><p></p>`,
+    );
+    assert.equal(await page.locator(".ProseMirror th .katex").count(), 3);
+    await page.keyboard.press("Control+z");
+    assert.equal(await reported(page), "<p>Table:</p>");
   });
 });
 
 describe("look", () => {
+  it("screenshots of the maths dialog's tabs and builders at 1366 × 768 and 680 px wide", async (t) => {
+    for (const [width, height] of [[1366, 768], [680, 760]]) {
+      const page = await openEditor(t, { width, height });
+      await press(page, "All maths symbols");
+      const box = page.locator(".mm-box");
+      await box.waitFor();
+      for (const name of ["Structures", "Matrix", "Logic", "Sets", "Operators", "Greek", "Science"]) {
+        await page.getByRole("tab", { name }).click();
+        if (name === "Matrix") {
+          await page.getByRole("button", { name: "More Rows" }).click();
+          await page.getByRole("button", { name: "More Columns" }).click();
+          await page.getByRole("textbox", { name: "Row 1, column 1" }).fill("2x");
+          await page.getByRole("button", { name: "Add to formula ↓" }).click();
+        }
+        await page.evaluate(() => document.fonts.ready);
+        await page.screenshot({ path: `${SCREENSHOTS}math-${name.toLowerCase()}-${width}.png` });
+        // The box keeps inside the window: at most 780 px wide, 96% of a narrow window.
+        const rect = await box.boundingBox();
+        assert.ok(rect.width <= Math.min(780, width * 0.96) + 1 && rect.x >= 0 && rect.y >= 0 && rect.y + rect.height <= height + 1, `${name} ${width}: ${JSON.stringify(rect)}`);
+        const overflow = await box.evaluate((e) => e.scrollWidth - e.clientWidth);
+        assert.equal(overflow, 0, `${name} ${width}: nothing sticks out sideways`);
+      }
+    }
+  });
+
   it("screenshots of the editor with its toolbar, a table and the menus", async (t) => {
     const page = await openEditor(t, {
       value:

@@ -1,7 +1,8 @@
 import { Editor } from "@tiptap/core";
+import { closeHistory } from "@tiptap/pm/history";
 import { DOMSerializer } from "@tiptap/pm/model";
 import type { EditorView } from "@tiptap/pm/view";
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ComponentType } from "react";
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState, type ComponentType } from "react";
 import "katex/dist/katex.min.css";
 import "../../../styles/ui/inputs/richEditor/RichEditor.css";
 import { answerHtml } from "./answerHtml";
@@ -12,8 +13,11 @@ import type { MathDialogProps, MathTab } from "./mathDialog";
 import { decidePaste, preparePastedHtml, readAsIs, refusesDrop, type OfficePasteCleaner } from "./pasteRules";
 import { SelectionToolbar } from "./SelectionToolbar";
 import { StatusBar } from "./StatusBar";
-import { TexPrompt } from "./TexPrompt";
 import { Toolbar } from "./Toolbar";
+
+// The maths dialog is fetched the first time a student opens it, so it adds nothing to the time
+// the exam screen takes to start.
+const MathInputModal = lazy(() => import("./MathInputModal"));
 
 export interface RichEditorCoreProps {
   /** Answer HTML; the content on creation, and a replacement whenever it changes (see below). */
@@ -27,7 +31,7 @@ export interface RichEditorCoreProps {
   onNotice?: (message: string) => void;
   /** Cleans HTML pasted from office programs; by default HTML is read as it comes. */
   pasteCleaner?: OfficePasteCleaner;
-  /** The dialog that builds formulas; by default a plain TeX prompt. */
+  /** The dialog that builds formulas; by default the maths dialog with its palettes and builders. */
   MathDialog?: ComponentType<MathDialogProps>;
 }
 
@@ -150,7 +154,16 @@ export function RichEditorCore(props: RichEditorCoreProps) {
 
   const insertHtmlFromDialog = useCallback(
     (block: string) => {
-      editor?.chain().focus().insertContent(block).run();
+      // A step of its own in the undo history, so undo takes exactly the table away.
+      editor
+        ?.chain()
+        .focus()
+        .command(({ tr }) => {
+          closeHistory(tr);
+          return true;
+        })
+        .insertContent(block)
+        .run();
       setDialog(null);
     },
     [editor],
@@ -164,7 +177,7 @@ export function RichEditorCore(props: RichEditorCoreProps) {
     }
   };
 
-  const Dialog = props.MathDialog ?? TexPrompt;
+  const Dialog = props.MathDialog ?? MathInputModal;
   return (
     <div className="rte-wrap" ref={frame}>
       {editor && <Toolbar editor={editor} onOpenMath={openMath} />}
@@ -172,16 +185,18 @@ export function RichEditorCore(props: RichEditorCoreProps) {
       {editor && <SelectionToolbar editor={editor} frame={frame} onMaths={openMathOnStructures} />}
       {editor && <StatusBar editor={editor} />}
       {dialog && (
-        <Dialog
-          defaultTab={dialog.tab}
-          initialTex={dialog.tex}
-          editing={dialog.target !== null}
-          selectionText={dialog.selectionText}
-          defaultPlacement="inline"
-          onInsertFormula={insertFormulaFromDialog}
-          onInsertHtml={dialog.target ? undefined : insertHtmlFromDialog}
-          onClose={closeDialog}
-        />
+        <Suspense fallback={null}>
+          <Dialog
+            defaultTab={dialog.tab}
+            initialTex={dialog.tex}
+            editing={dialog.target !== null}
+            selectionText={dialog.selectionText}
+            defaultPlacement="inline"
+            onInsertFormula={insertFormulaFromDialog}
+            onInsertHtml={dialog.target ? undefined : insertHtmlFromDialog}
+            onClose={closeDialog}
+          />
+        </Suspense>
       )}
     </div>
   );
