@@ -21,12 +21,17 @@ after(async () => {
   await gallery?.close();
 });
 
-/** Opens the editor page (optionally with a starting value), focused at the end of the document. */
-async function openEditor(t, { value, width = 1100, height = 760 } = {}) {
+/**
+ * Opens the editor page (optionally with a starting value, or an owner that echoes each report
+ * `echoDelay` milliseconds late), focused at the end of the document.
+ */
+async function openEditor(t, { value, echoDelay, width = 1100, height = 760 } = {}) {
   const { context, page } = await openPage(browser, { width, height });
   t.after(() => context.close());
-  const query = value === undefined ? "" : `?value=${encodeURIComponent(value)}`;
-  await page.goto(`${gallery.url}/editor.html${query}`);
+  const query = new URLSearchParams();
+  if (value !== undefined) query.set("value", value);
+  if (echoDelay !== undefined) query.set("echoDelay", String(echoDelay));
+  await page.goto(`${gallery.url}/editor.html?${query}`);
   await page.locator(".ProseMirror").waitFor();
   // A press in the editing area's padding gives the editor the focus.
   await page.locator(".rte-body").click({ position: { x: 4, y: 4 } });
@@ -265,6 +270,37 @@ describe("value in and out", () => {
     await page.evaluate(() => window.editorPage.setValue("<p><b>new</b></p>"));
     assert.equal(await reported(page), "<p><strong>new</strong></p>");
     assert.equal(await page.locator(".ProseMirror").innerText(), "new");
+  });
+
+  it("an owner that echoes late, on a slow computer: cursor moves in the middle of the text keep their place and no key is lost", async (t) => {
+    // Every report comes back 120 ms later, while the student has typed on; the page runs at a
+    // sixth of this machine's speed, as on an old school computer.
+    const page = await openEditor(t, { echoDelay: 120 });
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 6 });
+    t.after(() => cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 }).catch(() => {}));
+
+    await page.keyboard.type("hello world");
+    await page.keyboard.press("Home");
+    for (let i = 0; i < 5; i++) await page.keyboard.press("ArrowRight");
+    await page.keyboard.type(", dear");
+    await page.keyboard.press("End");
+    await page.keyboard.type(" again");
+    for (let i = 0; i < 6; i++) await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("d!");
+    const expected = "<p>hello, dear world! again</p>";
+    assert.equal(await reported(page), expected);
+
+    // Once every late echo has reached the editor, it still shows what was typed, reported nothing
+    // it was not typed, and the cursor is where the student left it.
+    await page.waitForFunction((html) => window.editorPage.echoesPending === 0 && window.editorPage.given === html, expected);
+    assert.equal(await page.locator(".ProseMirror").innerText(), "hello, dear world! again");
+    const reports = await page.evaluate(() => window.editorPage.reports);
+    // One report per key that changed the text: 23 letters, a Backspace, then "d!".
+    assert.equal(reports.length, 23 + 1 + 2, reports.join("\n"));
+    await page.keyboard.type("?");
+    assert.equal(await reported(page), "<p>hello, dear world!? again</p>");
   });
 
   it("the starting value is shown without a report; the first edit reports it with its trailing paragraph", async (t) => {

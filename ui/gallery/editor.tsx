@@ -1,7 +1,8 @@
 // A test page, never shipped: the answer editor with an owner that echoes every reported value back,
 // as the exam screen does. The page exposes the last reported value and lets a test set the value
-// from outside; `?value=` gives the starting answer.
-import { useEffect, useState } from "react";
+// from outside; `?value=` gives the starting answer, and `?echoDelay=` (milliseconds) makes the owner
+// echo each report that much later, as an owner held up by other work would.
+import { useEffect, useLayoutEffect, useState } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { Provider } from "react-redux";
@@ -15,6 +16,10 @@ interface EditorPage {
   value: string | null;
   /** Every reported HTML, in order. */
   reports: string[];
+  /** Echoes the owner has yet to give back (with `?echoDelay=`). */
+  echoesPending: number;
+  /** The value the owner last gave the editor, set once the editor has taken it in. */
+  given: string;
   /** Gives the editor a value from outside, as the owner would. */
   setValue(html: string): void;
   notice(): NotificationState;
@@ -32,16 +37,25 @@ let setFromOutside: (html: string) => void = () => {};
 const page: EditorPage = {
   value: null,
   reports: [],
+  echoesPending: 0,
+  given: "",
   setValue: (html) => flushSync(() => setFromOutside(html)),
   notice: () => store.getState().notification,
 };
 window.editorPage = page;
 
+const query = new URLSearchParams(location.search);
+const echoDelay = query.get("echoDelay");
+
 function Owner() {
-  const [value, setValue] = useState(() => new URLSearchParams(location.search).get("value") ?? "");
+  const [value, setValue] = useState(() => query.get("value") ?? "");
   useEffect(() => {
     setFromOutside = setValue;
   }, []);
+  // The editor's own effects have run by the time its owner's run.
+  useLayoutEffect(() => {
+    page.given = value;
+  }, [value]);
   return (
     <main style={{ maxWidth: 980, margin: "24px auto", padding: "0 16px" }}>
       <TextEditor
@@ -49,7 +63,14 @@ function Owner() {
         onChange={(html) => {
           page.value = html;
           page.reports.push(html);
-          setValue(html);
+          if (echoDelay === null) setValue(html);
+          else {
+            page.echoesPending++;
+            setTimeout(() => {
+              page.echoesPending--;
+              setValue(html);
+            }, Number(echoDelay));
+          }
         }}
       />
     </main>

@@ -43,6 +43,24 @@ interface DialogState {
   target: FormulaTarget | null;
 }
 
+/** How many of its own reports the editor recognises when they come back late. */
+const OWN_REPORTS_KEPT = 64;
+
+function rememberReport(reports: string[], report: string) {
+  reports.push(report);
+  if (reports.length > OWN_REPORTS_KEPT) reports.shift();
+}
+
+/**
+ * Whether an incoming value should replace the content: it is not empty, not what the editor holds
+ * (white space at either end aside) and not one of the editor's own recent reports coming back.
+ */
+function isNewValue(value: string | null | undefined, current: string, ownReports: readonly string[]): value is string {
+  if (!value) return false;
+  const trimmed = value.trim();
+  return trimmed !== current.trim() && !ownReports.includes(trimmed);
+}
+
 function clipboardFileTypes(data: DataTransfer): string[] {
   return Array.from(data.items ?? [])
     .filter((item) => item.kind === "file")
@@ -63,6 +81,12 @@ export function RichEditorCore(props: RichEditorCoreProps) {
   const body = useRef<HTMLDivElement>(null);
   /** The editor's own HTML as last reported; an incoming value equal to it is an echo. */
   const html = useRef("");
+  /**
+   * What the editor reported since its content was last given from outside, newest last (at most
+   * `OWN_REPORTS_KEPT`). An owner held up by other work echoes a keystroke's report only after the
+   * student has typed on; such a late echo is the editor's own past, not a new value.
+   */
+  const ownReports = useRef<string[]>([]);
   /** The value last acted on, so only a change of the value replaces the content. */
   const seenValue = useRef<string | null | undefined>(undefined);
   const [editor, setEditor] = useState<Editor | null>(null);
@@ -106,6 +130,7 @@ export function RichEditorCore(props: RichEditorCoreProps) {
     // One serialisation per change, handed straight to the owner: no delay and no batching.
     instance.on("update", () => {
       html.current = answerHtml(instance.state.doc, serializer);
+      rememberReport(ownReports.current, html.current);
       latest.current.onChange?.(html.current);
     });
     setEditor(instance);
@@ -116,13 +141,15 @@ export function RichEditorCore(props: RichEditorCoreProps) {
   }, []);
 
   // A changed value replaces the content unless it is what the editor already holds (the owner
-  // echoing what it was given), so the cursor stays put while the student types. An empty value
-  // never clears the editor.
+  // echoing what it was given) or something the editor itself reported earlier (that echo arriving
+  // late), so the cursor stays put and no key is lost while the student types. An empty value never
+  // clears the editor.
   const { value } = props;
   useLayoutEffect(() => {
     if (!editor || value === seenValue.current) return;
     seenValue.current = value;
-    if (!value || value.trim() === html.current.trim()) return;
+    if (!isNewValue(value, html.current, ownReports.current)) return;
+    ownReports.current = [];
     editor.commands.setContent(value, { emitUpdate: true });
   }, [editor, value]);
 

@@ -4,9 +4,9 @@
 //
 // - `value` (also accepted as `state`): the answer HTML shown. It is the content when the editor is
 //   created; afterwards a changed value replaces the content unless it matches what the editor
-//   holds (trimmed), so echoing every reported value back never moves the cursor. An empty or
-//   missing value never clears the editor: to show another answer, mount a fresh editor (give it a
-//   `key` per question).
+//   holds (trimmed) or one of the editor's own recent reports, so echoing every reported value
+//   back, however late, never moves the cursor or drops a key. An empty or missing value never
+//   clears the editor: to show another answer, mount a fresh editor (give it a `key` per question).
 // - `onChange(html)`: called synchronously after every change of the document with the whole
 //   document as answer HTML ("<p></p>" when empty). Expect one call per keystroke.
 //
