@@ -10,13 +10,14 @@
 // - `onChange(html)`: called synchronously after every change of the document with the whole
 //   document as answer HTML ("<p></p>" when empty). Expect one call per keystroke.
 //
-// The placeholder is "Type your answer here", pictures are refused, and the editor's messages
-// become "info" notices in the store's notification area.
+// The placeholder is "Type your answer here", pictures are refused, HTML pasted from office programs
+// is cleaned first, and the editor's messages become "info" notices in the store's notification area.
 import { useCallback } from "react";
 import { newNotification } from "../../../helpers/notification";
 import { setNotification } from "../../../../store/NotificationStore";
 import { useAppDispatch } from "../../../../store/Store";
 import { RichEditorCore } from "./RichEditorCore";
+import { officePasteCleaner } from "./wordPaste";
 
 export const ANSWER_PLACEHOLDER = "Type your answer here";
 
@@ -31,5 +32,5 @@ export interface TextEditorProps {
 export function TextEditor({ value, state, onChange }: TextEditorProps) {
   const dispatch = useAppDispatch();
   const notify = useCallback((message: string) => dispatch(setNotification(newNotification("info", message))), [dispatch]);
-  return <RichEditorCore value={value ?? state} onChange={onChange} placeholder={ANSWER_PLACEHOLDER} allowPictures={false} onNotice={notify} />;
+  return <RichEditorCore value={value ?? state} onChange={onChange} placeholder={ANSWER_PLACEHOLDER} allowPictures={false} onNotice={notify} pasteCleaner={officePasteCleaner} />;
 }
