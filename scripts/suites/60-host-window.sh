@@ -2,8 +2,10 @@
 # The real host window under Xvfb with a window manager, driven by WebKit's own WebDriver: the
 # packed UI at the app origin, the bridge, link hand-off, restart with local storage kept, the
 # self-update from a loopback HTTPS release server into a later test build, and a
-# screenshot of the sign-in route (e2e/screenshots/host-sign-in.png). Builds the UI, packs it
-# and builds the automation-enabled test host (never shipped) with warnings as errors.
+# screenshot of the sign-in route (e2e/screenshots/host-sign-in.png); and the Linux package,
+# installed with apt-get, started from its desktop entry and purged again
+# (e2e/screenshots/package-sign-in.png). Builds the UI, packs it, builds the automation-enabled
+# test host (never shipped) with warnings as errors, and the package with CPack.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -13,7 +15,9 @@ cd "$(dirname "$0")/../.."
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCBT_BUILD_UI=ON -DCBT_UI_DIST="$PWD/ui/dist" \
   -DCBT_WARNINGS_AS_ERRORS=ON > /dev/null
-cmake --build build -j2 --target tav-cbt tav-cbt-automation tav-cbt-automation-next
+cmake --build build -j2 --target tav-cbt tav-cbt-automation tav-cbt-automation-next cbt_packaging_files
+rm -rf build/package
+(cd build && cpack -G DEB > /dev/null)
 
 display=120
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done

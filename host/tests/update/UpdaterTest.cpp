@@ -98,9 +98,32 @@ protected:
 
     fs::path release(std::string_view name) const { return m_root / "release" / name; }
 
+    // The system's package tool as this test stands it in: it records its arguments and a copy of
+    // the package it was given, then ends with the status written in "tool-status" (0 if none).
+    void install_package_tool_stand_in() const
+    {
+        auto const tool = m_root / "package-tool";
+        write_file(tool, "#!/bin/sh\n"
+                         "cd \"$(dirname \"$0\")\"\n"
+                         "printf '%s\\n' \"$@\" > tool-arguments\n"
+                         "for last; do :; done\n"
+                         "cp \"$last\" handed.deb\n"
+                         "exit \"$(cat tool-status 2>/dev/null || echo 0)\"\n");
+        fs::permissions(tool, fs::perms::owner_all);
+    }
+
+    // Makes the installed executable a file of the "tav-cbt" package, as the package tool lists it.
+    void list_in_package_database() const
+    {
+        fs::create_directories(m_root / "dpkg");
+        write_file(m_root / "dpkg" / "tav-cbt.list", "/usr\n/usr/bin\n" + m_installed.string() + "\n");
+    }
+
     Updater updater(std::string const& endpoint, UpdateTarget target = linux_update_target()) const
     {
         UpdateSettings settings;
+        settings.package_database = { m_root / "dpkg", "tav-cbt" };
+        settings.package_install_command = { (m_root / "package-tool").string(), "install", "-y" };
         settings.endpoints = { endpoint };
         settings.public_key = base64_of(read_update_fixture("release.pub"));
         settings.trusted_certificates_pem = read_update_fixture("tls/ca.pem");
@@ -286,6 +309,89 @@ TEST_F(UpdaterTest, DownloadThatFailsInstallsNothing)
     auto unknown = updater(server.url("/files/latest.json")).download_and_install(999, [](nlohmann::json const&) {});
     ASSERT_TRUE(unknown.is_error());
     EXPECT_NE(unknown.error().message.find("no update is held under handle 999"), std::string::npos);
+}
+
+TEST_F(UpdaterTest, PackagedInstallHandsTheVerifiedPackageToThePackageTool)
+{
+    // A real (tiny) Debian package, built by dpkg-deb and signed like every release.
+    ReleaseServer server(m_root / "release");
+    fs::create_directories(m_root / "package/DEBIAN");
+    write_file(m_root / "package/DEBIAN/control", "Package: tav-cbt\nVersion: 1.0.3\nArchitecture: all\nMaintainer: Tests <tests@example.org>\nDescription: stand-in\n");
+    ASSERT_EQ(run({ "dpkg-deb", "--root-owner-group", "-Zgzip", "--build", (m_root / "package").string(), release("tav-cbt_1.0.3_amd64.deb").string() }), 0);
+    auto const package = read_file(release("tav-cbt_1.0.3_amd64.deb"));
+    auto const package_signature = sign(release("tav-cbt_1.0.3_amd64.deb"), "release.key");
+    write_file(release("new-tav-cbt"), "\177ELF the new version");
+    auto const executable_signature = sign(release("new-tav-cbt"), "release.key");
+    write_file(release("tampered.deb"), package.substr(0, package.size() - 1) + "x");
+    auto const publish_both = [&](std::string const& package_path, std::string const& signature) {
+        nlohmann::json manifest {
+            { "version", "1.0.3" },
+            { "platforms", {
+                               { "linux-x86_64", { { "url", server.url("/files/new-tav-cbt") }, { "signature", executable_signature } } },
+                               { "linux-x86_64-deb", { { "url", server.url(package_path) }, { "signature", signature } } },
+                           } },
+        };
+        write_file(release("latest.json"), manifest.dump());
+    };
+    install_package_tool_stand_in();
+    list_in_package_database();
+    auto const installed_before = read_file(m_installed);
+    auto const installed_time = fs::last_write_time(m_installed);
+    auto const left_in_root = [&] {
+        std::vector<std::string> left;
+        for (auto const& entry : fs::directory_iterator(m_root))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        return left;
+    };
+
+    publish_both("/files/tav-cbt_1.0.3_amd64.deb", package_signature);
+    Events events;
+    auto outcome = check_and_install(server, events);
+    ASSERT_FALSE(outcome.is_error()) << outcome.error().message;
+    EXPECT_EQ(outcome.value(), HandOver::Restart) << "the host restarts into what the package tool installed";
+    EXPECT_EQ(server.requests().back()["path"], "/files/tav-cbt_1.0.3_amd64.deb") << "the package, never the bare executable";
+    auto const arguments = read_file(m_root / "tool-arguments");
+    EXPECT_TRUE(arguments.starts_with("install\n-y\n" + m_root.string() + "/tav-cbt-1.0.3-updater-")) << arguments;
+    EXPECT_TRUE(arguments.ends_with("/tav-cbt_1.0.3.deb\n")) << arguments;
+    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), '\n'), 3);
+    EXPECT_EQ(read_file(m_root / "handed.deb"), package) << "the verified bytes, unchanged";
+    EXPECT_EQ(read_file(m_installed), installed_before) << "the package tool's file is never rewritten by the host";
+    EXPECT_EQ(fs::last_write_time(m_installed), installed_time);
+    EXPECT_EQ(left_in_root(), (std::vector<std::string> { "dpkg", "handed.deb", "installed", "package", "package-tool", "release", "tool-arguments" }))
+        << "the package's temporary folder is gone once the tool has finished";
+
+    // The tool refusing (no administrator's password, a failed install), a tampered package, and a
+    // signed executable offered as the package: each fails, nothing reaches or stays on disk.
+    struct Case {
+        std::string name;
+        std::string path;
+        std::string signature;
+        std::string status;
+        std::string error;
+    };
+    std::vector<Case> const cases {
+        { "tool refuses", "/files/tav-cbt_1.0.3_amd64.deb", package_signature, "126", "ended with status 126; nothing was updated" },
+        { "tampered", "/files/tampered.deb", package_signature, "0", "the update's signature does not match its bytes" },
+        { "executable as package", "/files/new-tav-cbt", executable_signature, "0", "must be a Debian package" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_root / "tool-arguments");
+        fs::remove(m_root / "handed.deb");
+        write_file(m_root / "tool-status", c.status);
+        publish_both(c.path, c.signature);
+        Events failed_events;
+        auto failed = check_and_install(server, failed_events);
+        ASSERT_TRUE(failed.is_error());
+        EXPECT_NE(failed.error().message.find(c.error), std::string::npos) << failed.error().message;
+        EXPECT_EQ(read_file(m_installed), installed_before);
+        EXPECT_EQ(fs::exists(m_root / "tool-arguments"), c.name == "tool refuses") << "only a verified package reaches the tool";
+        fs::remove(m_root / "tool-status");
+        auto left = left_in_root();
+        std::erase_if(left, [](std::string const& name) { return name == "handed.deb" || name == "tool-arguments"; });
+        EXPECT_EQ(left, (std::vector<std::string> { "dpkg", "installed", "package", "package-tool", "release" }));
+    }
 }
 
 TEST_F(UpdaterTest, WindowsSetupProgramThatCannotStartLeavesNothingBehind)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Installer.h"
+#include "PackageInstall.h"
 #include "UpdateTarget.h"
 
 #include <string>
@@ -21,6 +22,12 @@ struct UpdateSettings {
     std::string trusted_certificates_pem;
     UpdateTarget target;
     InstallMode install_mode { InstallMode::Passive };
+    // Where the package tool lists what it installed: an executable listed there is updated by
+    // handing a release of the package to `package_install_command`, never by rewriting it.
+    PackageDatabase package_database;
+    // The program and leading arguments that install a package file (given last) and wait until
+    // it is done; the CMake setting CBT_PACKAGE_INSTALL_COMMAND.
+    std::vector<std::string> package_install_command;
 };
 
 UpdateSettings const& update_settings();

@@ -43,7 +43,13 @@ UpdateTarget this_build_update_target()
 std::vector<std::string> platform_keys(UpdateTarget const& target)
 {
     auto const base = target.operating_system + "-" + target.processor;
-    return { base + "-" + std::string(installer_kind_name(target.installer_kind)), base };
+    auto specific = base + "-" + std::string(installer_kind_name(target.installer_kind));
+    // The plain "<os>-<processor>" release of Linux is the bare executable, which a packaged
+    // install must never take: the package tool would refuse it, and the student would be
+    // offered an update that can never be installed.
+    if (target.installer_kind == InstallerKind::Deb)
+        return { std::move(specific) };
+    return { std::move(specific), base };
 }
 
 }

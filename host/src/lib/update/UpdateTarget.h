@@ -26,13 +26,15 @@ struct UpdateTarget {
 
 // The Windows build: an NSIS setup program installed it.
 UpdateTarget windows_update_target();
-// The Linux build runs as a single self-contained executable.
+// The Linux build runs as a single self-contained executable, unless the package tool installed
+// it (see resolve_update_target).
 UpdateTarget linux_update_target();
 // The target of the executable being compiled.
 UpdateTarget this_build_update_target();
 
 // The keys looked up in a release's `platforms`, most specific first:
-// "<os>-<processor>-<installer kind>", then "<os>-<processor>".
+// "<os>-<processor>-<installer kind>", then "<os>-<processor>"; a packaged Linux install looks
+// only for its package ("linux-x86_64-deb").
 std::vector<std::string> platform_keys(UpdateTarget const&);
 
 }

@@ -3,6 +3,7 @@
 #include "DownloadBuffer.h"
 #include "ExecutableReplacement.h"
 #include "Minisign.h"
+#include "PackageInstall.h"
 #include "ProgramLauncher.h"
 #include "ReleaseManifest.h"
 
@@ -16,8 +17,18 @@ std::string updater_user_agent(std::string_view product_name, std::string_view v
     return product + "/" + std::string(version) + " (" + target.operating_system + "-" + target.processor + ")";
 }
 
+namespace {
+
+    UpdaterSetup with_resolved_target(UpdaterSetup setup)
+    {
+        setup.settings.target = resolve_update_target(setup.settings.target, setup.installed_executable, setup.settings.package_database);
+        return setup;
+    }
+
+}
+
 Updater::Updater(UpdaterSetup setup)
-    : m_setup(std::move(setup))
+    : m_setup(with_resolved_target(std::move(setup)))
     , m_http(HttpClientSettings {
           .user_agent = updater_user_agent(m_setup.product_name, m_setup.current_version, m_setup.settings.target),
           .trusted_certificates_pem = m_setup.settings.trusted_certificates_pem,
@@ -102,6 +113,18 @@ Result<HandOver> Updater::install(std::uint64_t update_rid, std::uint64_t bytes_
             return Error::not_found("no verified download is held under handle " + std::to_string(bytes_rid));
         bytes = std::move(found->second);
         m_downloads.erase(found);
+    }
+
+    if (m_setup.settings.target.installer_kind == InstallerKind::Deb) {
+        // The package tool owns the executable: it installs the new package in its own way
+        // (dependencies, its list of files, the desktop entry) while this process keeps running
+        // from the old file, and the host restarts into what it installed once it has finished.
+        // A refusal (the administrator's password not given, a failed install) reaches the page
+        // with the installed copy untouched.
+        auto package = TRY(prepare_package(bytes, m_setup.settings.package_database.package, update.version, m_setup.temporary_parent));
+        auto const command = TRY(package_install_command(m_setup.settings.package_install_command, package.path));
+        TRY(run_program(command.program, command.arguments));
+        return HandOver::Restart;
     }
 
     if (m_setup.settings.target.operating_system != "windows") {

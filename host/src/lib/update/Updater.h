@@ -25,7 +25,8 @@ struct UpdaterSetup {
     UpdateSettings settings;
     std::string product_name;
     std::string current_version;
-    // The executable the Linux build replaces; the Windows build hands over to a setup program.
+    // The executable the Linux build replaces, unless the package tool owns it (then a release of
+    // the package is handed to that tool); the Windows build hands over to a setup program.
     std::filesystem::path installed_executable;
     // Where installers are unpacked or written.
     std::filesystem::path temporary_parent;
@@ -42,7 +43,8 @@ struct UpdateCheckRequest {
 
 // What the host does once an update is installed.
 enum class HandOver {
-    // The new executable is in place: start it and end this process.
+    // The new executable is in place (written by the host, or by the package tool): start it
+    // and end this process.
     Restart,
     // A setup program took over: end this process; the setup program starts the new version.
     Exit,

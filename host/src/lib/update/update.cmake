@@ -24,8 +24,29 @@ if(CBT_UPDATE_ENDPOINT MATCHES "[\"\\\\ ]")
   message(FATAL_ERROR "CBT_UPDATE_ENDPOINT must be a plain address")
 endif()
 
+# A copy the system's package tool installed (its executable is in the package's file list) is
+# updated by handing the release's package to this command, the file's path appended; the command
+# must wait until the package is installed. Every build shares it: an executable no package lists
+# never uses it.
+set(CBT_PACKAGE_NAME "tav-cbt" CACHE STRING "Name of the Linux package that installs the host")
+set(CBT_PACKAGE_DATABASE "/var/lib/dpkg/info" CACHE PATH "Folder where the package tool lists each installed package's files")
+set(CBT_PACKAGE_INSTALL_COMMAND "pkexec;apt-get;install;-y" CACHE STRING
+  "Program and arguments (a CMake list) that install a package file given last, as the administrator")
+foreach(setting CBT_PACKAGE_NAME CBT_PACKAGE_DATABASE CBT_PACKAGE_INSTALL_COMMAND)
+  if(${setting} MATCHES "[\"\\\\\n]")
+    message(FATAL_ERROR "${setting} must hold no quotes, backslashes or line breaks")
+  endif()
+endforeach()
+
 # cbt_update_settings(<object library> <endpoint> <public key Base64> <trusted PEM text>)
 function(cbt_update_settings name endpoint public_key trusted_pem)
+  set(CBT_SETTINGS_PACKAGE_NAME "${CBT_PACKAGE_NAME}")
+  set(CBT_SETTINGS_PACKAGE_DATABASE "${CBT_PACKAGE_DATABASE}")
+  set(command_words)
+  foreach(word IN LISTS CBT_PACKAGE_INSTALL_COMMAND)
+    list(APPEND command_words "\"${word}\"")
+  endforeach()
+  list(JOIN command_words ", " CBT_SETTINGS_PACKAGE_INSTALL_COMMAND)
   set(CBT_SETTINGS_ENDPOINT "${endpoint}")
   set(CBT_SETTINGS_PUBLIC_KEY "${public_key}")
   set(CBT_SETTINGS_TRUSTED_PEM "${trusted_pem}")
@@ -42,6 +63,7 @@ set(CBT_UPDATE_SOURCES
   ${CBT_UPDATE_DIR}/HttpClient.cpp
   ${CBT_UPDATE_DIR}/Installer.cpp
   ${CBT_UPDATE_DIR}/Minisign.cpp
+  ${CBT_UPDATE_DIR}/PackageInstall.cpp
   ${CBT_UPDATE_DIR}/ProgramLauncher.cpp
   ${CBT_UPDATE_DIR}/ReleaseManifest.cpp
   ${CBT_UPDATE_DIR}/SemanticVersion.cpp
@@ -90,6 +112,7 @@ if(CBT_BUILD_TESTS)
     ${tests}/DownloadBufferTest.cpp
     ${tests}/InstallerTest.cpp
     ${tests}/MinisignTest.cpp
+    ${tests}/PackageInstallTest.cpp
     ${tests}/ReleaseManifestTest.cpp
     ${tests}/SemanticVersionTest.cpp
     ${tests}/UpdateCheckTest.cpp

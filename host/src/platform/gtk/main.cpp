@@ -1,10 +1,15 @@
 #include "../../lib/Application.h"
+#include "../../lib/CommandLine.h"
 #include "GtkPlatform.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    if (auto answer = Cbt::command_line_answer({ argv + 1, static_cast<std::size_t>(argc - 1) })) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     auto platform = Cbt::Gtk::GtkPlatform::create(argc, argv);
     if (platform.is_error()) {
         std::fprintf(stderr, "TAV CBT: %s\n", platform.error().message.c_str());
