@@ -29,8 +29,9 @@ TEST(CommandLine, OnlyHelpAndVersionAreAnswered)
         SCOPED_TRACE(row.name);
         auto const answer = command_line_answer(row.arguments);
         ASSERT_EQ(answer.has_value(), row.starts_with.has_value());
-        if (answer)
+        if (answer) {
             EXPECT_TRUE(answer->starts_with(*row.starts_with)) << *answer;
+        }
     }
     auto const help = command_line_answer(std::vector<char const*> { "--help" });
     ASSERT_TRUE(help);

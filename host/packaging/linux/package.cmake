@@ -67,8 +67,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # Folders 0755 and files 0644 whatever the builder's umask; the executable keeps 0755.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "desktop client for computer-based school exams
-Students sign in with a student ID and password, or a one-time exam code,
+# The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the long description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Students sign in with a student ID and password, or a one-time exam code,
 and sit the papers their school has scheduled in one full-screen window:
 objective and written questions with mathematical notation, a countdown
 clock, a calculator and a notes pad, with answers saved to the school's

@@ -4,8 +4,8 @@
 
 namespace Cbt {
 
-// Fixed at build time: the host reads no command line, configuration file or environment
-// setting of its own.
+// Fixed at build time: the host takes no setting from its command line (which only answers
+// --help and --version), a configuration file or the environment.
 struct AppIdentity {
     std::string_view product_name;
     std::string_view version;
