@@ -80,7 +80,11 @@ function LiveExam() {
   useEffect(() => {
     page.feeds.push(feed);
   }, [feed]);
-  useExamSecurity({ settings: exam.settings?.security, sessionId: exam.sessionId });
+  useExamSecurity({
+    settings: exam.settings?.security,
+    sessionId: exam.sessionId,
+    onAutoSubmitted: () => setSubmitting(true),
+  });
   return (
     <main style={{ padding: "1rem", display: "grid", gap: "1rem", maxWidth: "28rem" }}>
       <Time stopped={submitting} />

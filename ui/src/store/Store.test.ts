@@ -103,19 +103,21 @@ describe("exam actions", () => {
     expect(createAppStore(storage).getState().exam.responses[0][0][0].answer).toBe("typed just now");
   });
 
-  it("resetExam drops the exam keys only; logout clears every key", () => {
-    const storage = freshStorage({ token: "t", calcExpr: "1+1", studentNotes: "n" });
+  it("resetExam drops the exam keys and the exam's unsaved answers only; logout clears every key", () => {
+    const storage = freshStorage({ token: "t", calcExpr: "1+1", studentNotes: "n", "unsavedAnswers:other": '{"q9":"B"}' });
     const store = createAppStore(storage);
     store.dispatch(setStudent({ firstName: "Ada" }));
-    store.dispatch(setExam({ name: "Physics", time: 60 }));
-    store.dispatch(setResponses([[[{ id: "q", answer: "A" }]]]));
+    store.dispatch(setExam({ name: "Physics", sessionId: "s1", time: 60 }));
+    store.dispatch(setResponses([[[{ id: "q", answer: null }]]]));
+    store.dispatch(setResponse({ subject: 0, section: 0, question: 0, response: "A" }));
     store.dispatch(setTimeLeft(30));
+    expect(storage.getItem("unsavedAnswers:s1")).toBe('{"q":"A"}');
     store.dispatch(resetExam());
-    expect(["exam", "questions", "responses", "result", "time"].map((k) => storage.getItem(k))).toEqual([
-      null, null, null, null, null,
+    expect(["exam", "questions", "responses", "result", "time", "unsavedAnswers:s1"].map((k) => storage.getItem(k))).toEqual([
+      null, null, null, null, null, null,
     ]);
-    expect([storage.getItem("token"), storage.getItem("student"), storage.getItem("calcExpr")]).toEqual([
-      "t", JSON.stringify({ firstName: "Ada" }), "1+1",
+    expect([storage.getItem("token"), storage.getItem("student"), storage.getItem("calcExpr"), storage.getItem("unsavedAnswers:other")]).toEqual([
+      "t", JSON.stringify({ firstName: "Ada" }), "1+1", '{"q9":"B"}',
     ]);
     expect(store.getState().exam).toMatchObject({ exam: {}, responses: [], time: 0, isDirty: false });
 

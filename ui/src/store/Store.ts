@@ -23,7 +23,7 @@ import {
   STORAGE_KEYS,
   writeStored,
 } from "./persistence";
-import { overlayUnsavedAnswers, readUnsavedAnswers, recordUnsavedAnswer } from "./unsavedAnswers";
+import { forgetUnsavedAnswers, overlayUnsavedAnswers, readUnsavedAnswers, recordUnsavedAnswer } from "./unsavedAnswers";
 
 const rootReducer = combineReducers({
   exam: examReducer,
@@ -72,6 +72,7 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
     document.addEventListener("visibilitychange", () => document.visibilityState === "hidden" && flush());
   }
   return (api) => (next) => (action) => {
+    const sessionBefore = api.getState().exam.exam.sessionId;
     const result = next(action);
     const { exam, student } = api.getState();
     if (setExam.match(action)) {
@@ -98,6 +99,8 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
     } else if (resetExam.match(action)) {
       cancel();
       removeStored(EXAM_STORAGE_KEYS, storage);
+      // The dropped exam's answers must not come back over another visit's.
+      if (typeof sessionBefore === "string") forgetUnsavedAnswers(sessionBefore, storage);
     } else if (setStudent.match(action)) {
       writeStored(STORAGE_KEYS.student, student.student, storage);
     } else if (logout.match(action)) {

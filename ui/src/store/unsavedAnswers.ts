@@ -68,6 +68,11 @@ export function clearSavedAnswers(
   writeMap(sessionId, map, storage);
 }
 
+/** Drops the whole record of `sessionId`: handed in or no longer in hand, it is owed to no server. */
+export function forgetUnsavedAnswers(sessionId: string, storage: Storage | undefined = safeLocalStorage()): void {
+  writeMap(sessionId, {}, storage);
+}
+
 /**
  * `responses` with the unsaved answers put back over them by question id. `applied` tells whether
  * any answer was put back (the next save must then carry them).

@@ -1,21 +1,16 @@
 import { useCallback, useEffect, useState } from "react";
 import { useNavigate } from "react-router";
-import { setExam } from "../../store/ExamStore";
-import { setNotification } from "../../store/NotificationStore";
-import { useAppDispatch, useAppSelector } from "../../store/Store";
+import { useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../App/backStepLock";
 import { StudentDetails } from "../dashboard/StudentDetails";
 import { NameCase } from "../helpers/casing";
-import { newNotification } from "../helpers/notification";
 import { NotificationLayer } from "../portal/NotificationLayer";
-import { runMutation } from "../query/client";
 import "../styles/exam/Briefing.css";
 import { RenderHTML } from "../ui/RenderHTML";
 import { BeginCountdown } from "./briefing/BeginCountdown";
-import { adviceLines, beginButton, formatDuration, remainingSecs, rulesInForce } from "./briefing/briefingRules";
-import { BEGIN_EXAM_SESSION, type StartedSession } from "./briefing/operations";
+import { adviceLines, beginButton, formatDuration, rulesInForce } from "./briefing/briefingRules";
+import { useBeginExam } from "./briefing/useBeginExam";
 import { useBriefingSetup } from "./briefing/useBriefingSetup";
-import { examMetaAfterBegin } from "./records/examMeta";
 import type { ExamMeta, QuestionPaper } from "./records/examRecords";
 import { effectiveSettings } from "./records/settings";
 
@@ -25,7 +20,6 @@ const secsUntil = (deadline: number) => Math.max(0, Math.ceil((deadline - perfor
 /** Between the dashboard and the exam: set-up, the rules, the briefing wait and Begin. */
 export default function ExamBriefing() {
   useBackStepLock();
-  const dispatch = useAppDispatch();
   const navigate = useNavigate();
   const meta = useAppSelector((state) => state.exam.exam) as ExamMeta;
   const paper = useAppSelector((state) => state.exam.questions) as QuestionPaper;
@@ -36,8 +30,6 @@ export default function ExamBriefing() {
   const [waitDeadline, setWaitDeadline] = useState<number | null>(null);
   const [waitSecsRemaining, setWaitSecsRemaining] = useState(0);
   const [confirmed, setConfirmed] = useState(false);
-  const [beginning, setBeginning] = useState(false);
-  const [counting, setCounting] = useState(false);
 
   const startWait = useCallback((seconds: number) => {
     const secs = Math.max(0, seconds);
@@ -53,34 +45,7 @@ export default function ExamBriefing() {
   }, [waitDeadline]);
 
   const openExam = useCallback(() => navigate("/exam"), [navigate]);
-
-  async function begin() {
-    if (!meta.sessionId) {
-      dispatch(setNotification(newNotification("error", "No exam session found. Please start the exam again.")));
-      navigate("/dashboard", { replace: true });
-      return;
-    }
-    setBeginning(true);
-    const { data, error } = await runMutation<{ beginExamSession: StartedSession | null }>(BEGIN_EXAM_SESSION, {
-      variables: { input: { sessionId: meta.sessionId } },
-    });
-    setBeginning(false);
-    const begun = data?.beginExamSession;
-    if (begun && !error) {
-      const remaining = remainingSecs(begun);
-      const next = examMetaAfterBegin(meta, { remainingSecs: remaining, sessionId: begun.sessionId ?? meta.sessionId });
-      dispatch(setExam(next));
-      setCounting(true);
-      return;
-    }
-    const extensions = error?.graphQLErrors[0]?.extensions;
-    if (extensions?.reason === "BRIEFING_WAIT") {
-      startWait(typeof extensions.waitSecs === "number" ? extensions.waitSecs : 0);
-      return;
-    }
-    const message = error?.graphQLErrors.length ? error.message : (error?.message ?? "");
-    dispatch(setNotification(newNotification("error", message || "Could not begin exam")));
-  }
+  const { begin, beginning, counting } = useBeginExam(startWait);
 
   if (settingUp) {
     return (
@@ -97,7 +62,7 @@ export default function ExamBriefing() {
     (sum, s) => sum + (s.sections ?? []).reduce((n, c) => n + (c.questions ?? []).length, 0),
     0,
   );
-  const button = beginButton({ waitSecsRemaining, beginning, confirmed });
+  const button = beginButton({ waitSecsRemaining, beginning, counting, confirmed });
 
   return (
     <div className="briefing" data-screen="Exam briefing">
@@ -207,7 +172,7 @@ export default function ExamBriefing() {
               <input type="checkbox" checked={confirmed} onChange={(e) => setConfirmed(e.target.checked)} />
               <span>I have read and understood the rules and instructions. I am ready to begin.</span>
             </label>
-            <button type="button" className="briefing-begin" disabled={button.disabled} onClick={() => void begin()}>
+            <button type="button" className="briefing-begin" disabled={button.disabled} onClick={begin}>
               {button.label}
             </button>
             <p className="briefing-note">The timer starts the moment you click Begin Exam.</p>

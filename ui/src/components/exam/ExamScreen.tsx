@@ -92,7 +92,10 @@ export default function ExamScreen() {
     submitting: hand.onWay,
     onForceSubmit: forceSubmitByInvigilator,
   });
-  useExamSecurity({ settings: meta.settings?.security, sessionId: meta.sessionId });
+  // The server has handed the paper in at the violation limit: the student's answers still go in
+  // through the one submission point (the server takes them once more), which brings this
+  // session's result. No save first: the server refuses saves to a handed-in paper.
+  useExamSecurity({ settings: meta.settings?.security, sessionId: meta.sessionId, onAutoSubmitted: submitExam });
   useLinkLock();
   const [flag, setFlag] = useState<FlagState>({ openFor: null, comment: "", sending: false });
   const area = useRef<HTMLDivElement>(null);

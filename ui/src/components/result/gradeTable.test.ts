@@ -72,6 +72,12 @@ describe("gradeOverall", () => {
     });
   });
 
+  // 417 / 6 is 69.5 exactly, but 39.4 and 99.6 are no binary fractions: the division gives 69.4999…
+  it("a 69.5% overall reached through such fractions shows as 70% and its A, never 69% and a B", () => {
+    const overall = gradeOverall([grade(39.4, 3), grade(99.6, 3)]);
+    expect([overall, gradeBandOf(overall).letter]).toEqual([70, "A"]);
+  });
+
   describe("edge", () => {
     it.each<[string, Grade[], number]>([
       ["no grades", [], 0],

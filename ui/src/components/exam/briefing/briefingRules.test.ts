@@ -70,9 +70,10 @@ describe("rules and advice", () => {
 
 describe("Begin button", () => {
   it.each([
-    [{ waitSecsRemaining: 12, beginning: true, confirmed: true }, "Please wait 12s…", true],
-    [{ waitSecsRemaining: 0, beginning: true, confirmed: true }, "Starting…", true],
-    [{ waitSecsRemaining: 0, beginning: false, confirmed: false }, "Begin Exam", true],
-    [{ waitSecsRemaining: 0, beginning: false, confirmed: true }, "Begin Exam", false],
+    [{ waitSecsRemaining: 12, beginning: true, counting: false, confirmed: true }, "Please wait 12s…", true],
+    [{ waitSecsRemaining: 0, beginning: true, counting: false, confirmed: true }, "Starting…", true],
+    [{ waitSecsRemaining: 0, beginning: false, counting: true, confirmed: true }, "Begin Exam", true],
+    [{ waitSecsRemaining: 0, beginning: false, counting: false, confirmed: false }, "Begin Exam", true],
+    [{ waitSecsRemaining: 0, beginning: false, counting: false, confirmed: true }, "Begin Exam", false],
   ])("%j", (state, label, disabled) => expect(beginButton(state)).toEqual({ label, disabled }));
 });

@@ -101,13 +101,14 @@ export function adviceLines(effective: EffectiveSettings): AdviceLine[] {
   return lines;
 }
 
-/** The Begin button: the first condition that holds decides. */
-export function beginButton(state: { waitSecsRemaining: number; beginning: boolean; confirmed: boolean }): {
+/** The Begin button: the first condition that holds decides. Begun (counting down), it stays disabled. */
+export function beginButton(state: { waitSecsRemaining: number; beginning: boolean; counting: boolean; confirmed: boolean }): {
   label: string;
   disabled: boolean;
 } {
   if (state.waitSecsRemaining > 0) return { label: `Please wait ${state.waitSecsRemaining}s…`, disabled: true };
   if (state.beginning) return { label: "Starting…", disabled: true };
+  if (state.counting) return { label: "Begin Exam", disabled: true };
   return { label: "Begin Exam", disabled: !state.confirmed };
 }
 

@@ -58,6 +58,23 @@ describe("shufflePaper", () => {
     `);
   });
 
+  it("shuffles options from their own generator (seed + 1): a fixed option order for a known seed", () => {
+    const options = shufflePaper(paper, { ...allOn, seed: 42 }).flatMap((s) =>
+      s.sections.flatMap((c) => c.questions.map((x) => `${x.id}:${(x.options ?? []).join("")}`)),
+    );
+    expect(options).toMatchInlineSnapshot(`
+      [
+        "q7:12All of the above",
+        "q4:cbad",
+        "q2:cbda",
+        "q1:cbda",
+        "q3:cbda",
+        "q6:TrueFalse",
+        "q5:bcad",
+      ]
+    `);
+  });
+
   it("keeps the question order when option shuffling is switched off", () => {
     for (const seed of [1, 7, 123456789]) {
       const withOptions = shufflePaper(paper, { ...allOn, seed });

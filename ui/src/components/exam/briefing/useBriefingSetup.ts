@@ -1,6 +1,6 @@
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { useNavigate } from "react-router";
-import { setDirty, setExam, setExamQuestions, setResponses } from "../../../store/ExamStore";
+import { setDirty, setExam, setExamQuestions, setResponses, setResult } from "../../../store/ExamStore";
 import { overlayUnsavedAnswers, readUnsavedAnswers } from "../../../store/unsavedAnswers";
 import { resetNotification, setNotification } from "../../../store/NotificationStore";
 import { useStore } from "react-redux";
@@ -79,6 +79,9 @@ export function useBriefingSetup(onWait: (seconds: number) => void): { settingUp
     async function run() {
       if (!meta.name) return leaveFor(null);
       if (!meta.questionIds || meta.questionIds.length === 0) return leaveFor(NOT_REGISTERED);
+      // A paper on its way to being sat has no result yet: whatever is stored is an earlier
+      // paper's (perhaps another student's on a shared computer) and must never stand for this one.
+      dispatch(setResult([]));
       // A reload on this screen shows what is stored; responses missing (a full local storage
       // dropped them) are fetched again with the session.
       const stored = (list: unknown) => Array.isArray(list) && list.length > 0;

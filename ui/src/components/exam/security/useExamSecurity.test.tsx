@@ -147,12 +147,12 @@ describe("useExamSecurity", () => {
     expect(notice(store)).toBe("Security violation detected: exited_fullscreen. Violation #1");
   });
 
-  it("when the server has handed the exam in: the notice, the callback and the result screen", async () => {
-    const { store, onAutoSubmitted, findByText } = mount({ preventTabSwitch: true }, { autoSubmitted: true });
+  it("when the server has handed the exam in: the notice and the hand-in, which alone leaves the screen", async () => {
+    const { store, onAutoSubmitted, queryByText } = mount({ preventTabSwitch: true }, { autoSubmitted: true });
     act(() => hide());
-    await findByText("result screen");
+    await waitFor(() => expect(onAutoSubmitted).toHaveBeenCalledTimes(1));
     expect(notice(store)).toBe("Maximum violations reached. Exam auto-submitted.");
-    expect(onAutoSubmitted).toHaveBeenCalledTimes(1);
+    expect(queryByText("result screen")).toBeNull();
   });
 
   it("without a session shows the notice and reports nothing; a new entry counts from 1 again", async () => {

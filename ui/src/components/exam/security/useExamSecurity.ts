@@ -1,14 +1,15 @@
 // The exam screen's security guards.
 //
-//   useExamSecurity({ settings: exam.settings?.security, sessionId: exam.sessionId });
+//   useExamSecurity({ settings: exam.settings?.security, sessionId: exam.sessionId, onAutoSubmitted: submitExam });
 //
 // While mounted: hiding the page, copy/cut/paste and leaving fullscreen are violations as the
 // settings say; each shows its notice at once and, with a `sessionId`, is reported at once. When
-// the server answers that it has handed the exam in, the screen is left for "/result" (after
-// `onAutoSubmitted`, if given). The context menu is cancelled with copy/paste; Ctrl+Shift+I always.
+// the server answers that it has handed the exam in, `onAutoSubmitted` hands the student's answers
+// in through the screen's one submission point, which brings this session's result and opens
+// "/result"; the screen is not left before that. The context menu is cancelled with copy/paste;
+// Ctrl+Shift+I always.
 import { useCallback, useEffect, useRef } from "react";
 import { useDispatch } from "react-redux";
-import { useNavigate } from "react-router";
 import { setNotification } from "../../../store/NotificationStore";
 import { newNotification } from "../../helpers/notification";
 import { runMutation, type GraphQLClient } from "../../query/client";
@@ -27,8 +28,8 @@ export interface ExamSecurityOptions {
   settings: ExamSecurityFlags | null | undefined;
   /** The exam meta's `sessionId`; without one (practice) violations are shown but not reported. */
   sessionId: string | null | undefined;
-  /** Called when the server has handed the exam in, just before the screen goes to "/result". */
-  onAutoSubmitted?: () => void;
+  /** Called when the server has handed the exam in: hands the answers in and shows this session's result. */
+  onAutoSubmitted: () => void;
   client?: GraphQLClient;
 }
 
@@ -51,7 +52,6 @@ export function useExamSecurity({ settings, sessionId, onAutoSubmitted, client }
   recordViolation: (type: ViolationType) => void;
 } {
   const dispatch = useDispatch();
-  const navigate = useNavigate();
   // Counted from the screen's entry, only for the notice; the server keeps the real count.
   const count = useRef(0);
   const onAutoSubmittedRef = useRef(onAutoSubmitted);
@@ -71,14 +71,14 @@ export function useExamSecurity({ settings, sessionId, onAutoSubmitted, client }
             return;
           }
           if (data?.reportViolation.autoSubmitted) {
+            onAutoSubmittedRef.current();
+            // Raised after the hand-in's own notice, so it is the one the student reads meanwhile.
             dispatch(setNotification(newNotification("error", AUTO_SUBMITTED_NOTICE)));
-            onAutoSubmittedRef.current?.();
-            void navigate("/result");
           }
         },
       );
     },
-    [dispatch, navigate, sessionId, client],
+    [dispatch, sessionId, client],
   );
 
   const { hiding, copyPaste, fullscreen } = securityGuards(settings);

@@ -48,3 +48,44 @@ export const SUBMIT_RESPONSE = gql`
     }
   }
 `;
+
+/**
+ * This session's result, for a hand-in the server already holds (its own at the violation limit,
+ * or an earlier answer of ours lost on the way back).
+ */
+export const MY_EXAM_RESULT = gql`
+  query MyExamResult($sessionId: ID!) {
+    myExamResult(sessionId: $sessionId) {
+      sessionId
+      grades {
+        attempts
+        id
+        subject {
+          name
+        }
+        percentage
+        totalPoints
+        totalQuestions
+      }
+      review {
+        id
+        subjectName
+        paper
+        sectionName
+        number
+        question
+        questionType
+        options
+        studentAnswer
+        answered
+        correctAnswer
+        explanation
+        feedback
+        isCorrect
+        score
+        maxScore
+        pending
+      }
+    }
+  }
+`;

@@ -14,12 +14,13 @@ let sent: { input: { responses: { id: string; answer: string | null }[] } }[] = 
 
 // The exam server's side of the wire: each save answers with the next queued reply (success when
 // none is queued), after a tick, as a network would.
-const fakeFetch = vi.fn(async (_url: RequestInfo | URL, init?: RequestInit) => {
+const defaultFetch = async (_url: RequestInfo | URL, init?: RequestInit) => {
   sent.push(JSON.parse(String(init?.body)).variables);
   const reply = replies.shift() ?? { status: 200, body: { data: { saveExamSession: { id: "s1" } } } };
   await Promise.resolve();
   return new Response(JSON.stringify(reply.body), { status: reply.status });
-});
+};
+const fakeFetch = vi.fn(defaultFetch);
 
 const transient = (): Reply => ({ status: 502, body: {} });
 const permanent = (code: string): Reply => ({
@@ -117,6 +118,42 @@ describe("when saves are sent", () => {
     await advance(DEBOUNCE_SAVE_MS);
     expect(sent.at(-1)?.input.responses[0].answer).toBe("second");
     expect(store.getState().exam.isDirty).toBe(false);
+  });
+
+  it("sends one save at a time: a server that answers an older save last still ends with the newest answers", async () => {
+    // The server applies a save when it answers it; the first is held, any later one is answered at once.
+    let serverAnswer: string | null = null;
+    let release: () => void = () => {};
+    let calls = 0;
+    let onTheWire = 0;
+    let mostOnTheWire = 0;
+    fakeFetch.mockImplementation(async (_url, init) => {
+      const variables = JSON.parse(String(init?.body)).variables;
+      sent.push(variables);
+      mostOnTheWire = Math.max(mostOnTheWire, ++onTheWire);
+      if (++calls === 1) await new Promise<void>((resolve) => (release = resolve));
+      serverAnswer = variables.input.responses[0].answer;
+      onTheWire -= 1;
+      return new Response(JSON.stringify({ data: { saveExamSession: { id: "s1" } } }), { status: 200 });
+    });
+    try {
+      const store = mount();
+      answer(store, "older");
+      await advance(DEBOUNCE_SAVE_MS);
+      answer(store, "newer");
+      await advance(DEBOUNCE_SAVE_MS);
+      await advance(PERIODIC_SAVE_MS);
+      await act(async () => release());
+      await advance(0);
+      expect(serverAnswer).toBe("newer");
+      expect(mostOnTheWire).toBe(1);
+      expect(sent.map((s) => s.input.responses[0].answer)).toEqual(["older", "newer"]);
+      expect(store.getState().exam.isDirty).toBe(false);
+      expect(readUnsavedAnswers("s1")).toEqual({});
+    } finally {
+      fakeFetch.mockReset();
+      fakeFetch.mockImplementation(defaultFetch);
+    }
   });
 
   it("shows a permanent refusal, schedules no early retry and keeps the answers", async () => {

@@ -3,8 +3,8 @@
 //   const { save } = useAutosave(positionRef);
 //
 // A save is sent 4 s after the last change, at the latest every 20 s (not while paused), early
-// after a transient failure (2 s doubling to 30 s), and by `save()` before a hand-in. Each save is
-// built from the store as it is at the moment of sending. Closing or hiding the window sends the
+// after a transient failure (2 s doubling to 30 s), and by `save()` before a hand-in. One save is
+// on its way at a time; each is built from the store as it is at the moment of sending. Closing or hiding the window sends the
 // same payload once more as a keep-alive request.
 import { useCallback, useEffect, useRef, type RefObject } from "react";
 import { useStore } from "react-redux";
@@ -76,14 +76,21 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
 
   const saver = useRef<() => Promise<void>>(() => Promise.resolve());
   useEffect(() => {
-    const save = (): Promise<void> => {
+    // At most one save is on its way: answers that overtake each other on the wire could leave
+    // the server holding the older ones while this screen believes all is saved. A save asked for
+    // meanwhile waits for that answer and is then built from the store as it is at that moment;
+    // several such requests make one follow-up. After a failure the retry timer carries the change.
+    let onItsWay: Promise<boolean> | null = null;
+    let followUp: Promise<void> | null = null;
+
+    const send = (): Promise<boolean> => {
       const { exam } = store.getState();
-      if (!exam.isDirty) return Promise.resolve();
+      if (!exam.isDirty) return Promise.resolve(true);
       const payload = payloadNow(store, position.current);
-      if (!payload) return Promise.resolve();
+      if (!payload) return Promise.resolve(true);
       const builtFrom = exam.responses;
       return runMutation(SAVE_EXAM_SESSION, { variables: { input: payload } }).then(({ error }) => {
-        if (left.current) return;
+        if (left.current) return false;
         if (!error) {
           // A change made while this save was on its way stays dirty for the next one.
           if (store.getState().exam.responses === builtFrom) store.dispatch(setDirty(false));
@@ -91,11 +98,11 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
           clearSavedAnswers(payload.sessionId, payload.responses);
           retries.current = 0;
           window.clearTimeout(retryTimer.current);
-          return;
+          return true;
         }
         if (isPermanentGraphQLError(error)) {
           store.dispatch(setNotification(newNotification("error", serverMessage(error) || SESSION_INVALID)));
-          return;
+          return false;
         }
         const delay = saveRetryDelayMs(retries.current);
         retries.current += 1;
@@ -103,7 +110,23 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
         retryTimer.current = window.setTimeout(() => {
           if (store.getState().exam.isDirty) void save();
         }, delay);
+        return false;
       });
+    };
+
+    const save = (): Promise<void> => {
+      if (onItsWay) {
+        followUp ??= onItsWay.then((saved) => {
+          followUp = null;
+          return saved && !left.current ? save() : undefined;
+        });
+        return followUp;
+      }
+      const sending = send().finally(() => {
+        onItsWay = null;
+      });
+      onItsWay = sending;
+      return sending.then(() => undefined);
     };
     saver.current = save;
   }, [store, position]);

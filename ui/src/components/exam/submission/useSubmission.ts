@@ -8,20 +8,21 @@
 //   hand.onWay, hand.countdownSecs
 //
 // Only one hand-in is ever on its way. A transient failure is retried after 10, 30 and 60 s with a
-// countdown on the status card; later failures and permanent refusals wait for the student.
+// countdown on the status card; later failures and permanent refusals wait for the student. A
+// refusal because the server already holds the paper shows this session's result all the same.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "react-redux";
-import { setResult } from "../../../store/ExamStore";
 import { resetNotification, setNotification } from "../../../store/NotificationStore";
 import { resetStatus, setStatus, updateStatusMessage } from "../../../store/PortalStore";
 import type { AppStore } from "../../../store/Store";
 import { isPermanentGraphQLError, serverMessage } from "../../helpers/graphqlErrors";
 import { newNotification } from "../../helpers/notification";
-import { runMutation } from "../../query/client";
+import { runMutation, runQuery } from "../../query/client";
 import type { ExamMeta, QuestionPaper, Responses } from "../records/examRecords";
 import { checkUnansweredQuestions } from "../screen/answers";
-import { SUBMIT_RESPONSE } from "./operations";
+import { handedIn, mayBeHandedInAlready, resultFromDetail } from "./handIn";
+import { MY_EXAM_RESULT, SUBMIT_RESPONSE } from "./operations";
 import { buildSubmitInput, submitConfirmation, SUBMIT_RETRY_DELAYS_SECS } from "./savePayload";
 
 const retryText = (secs: number) => `Retrying submission in ${secs} seconds…`;
@@ -72,12 +73,22 @@ export function useSubmission({ save }: { save: () => void }): Submission {
         timeLeft: state.exam.time,
         studentId: (state.student.student as { id?: string }).id,
       });
-      void runMutation<{ submitResponse: unknown }>(SUBMIT_RESPONSE, { variables: { input } }).then(({ data, error }) => {
+      void runMutation<{ submitResponse: unknown }>(SUBMIT_RESPONSE, { variables: { input } }).then(async ({ data, error }) => {
         if (left.current) return;
+        let result: unknown = !error && data?.submitResponse ? data.submitResponse : null;
+        // Refused because the server holds the paper already: the result is this session's all the same.
+        if (!result && error && mayBeHandedInAlready(error) && meta.sessionId) {
+          const { data: found } = await runQuery<{ myExamResult: Parameters<typeof resultFromDetail>[0] }>(
+            MY_EXAM_RESULT,
+            { variables: { sessionId: meta.sessionId }, fetchPolicy: "network-only" },
+          );
+          if (left.current) return;
+          result = resultFromDetail(found?.myExamResult, meta.sessionId);
+        }
         onWayRef.current = false;
         setOnWay(false);
-        if (!error && data?.submitResponse) {
-          store.dispatch(setResult(data.submitResponse));
+        if (result) {
+          store.dispatch(handedIn(meta.sessionId, result));
           store.dispatch(setNotification(newNotification("success", "Submission successful — your grade is ready")));
           store.dispatch(resetStatus());
           navigate("/result");

@@ -1,0 +1,36 @@
+// What a finished hand-in leaves behind: the result of this session, and no unsaved-answer record.
+import { setResult } from "../../../store/ExamStore";
+import type { AppDispatch } from "../../../store/Store";
+import { forgetUnsavedAnswers } from "../../../store/unsavedAnswers";
+import type { OperationError } from "../../helpers/graphqlErrors";
+
+/** Stores `result` as the paper's result and drops the session's unsaved answers: the server has them. */
+export const handedIn =
+  (sessionId: string | null | undefined, result: unknown) =>
+  (dispatch: AppDispatch): void => {
+    dispatch(setResult(result));
+    if (sessionId) forgetUnsavedAnswers(sessionId);
+  };
+
+/**
+ * Whether a refused hand-in may mean the server holds the paper already (handed in by the server at
+ * the violation limit, or our earlier hand-in whose answer never arrived): a CONFLICT refusal.
+ */
+export function mayBeHandedInAlready(error: OperationError): boolean {
+  return error.code === "CONFLICT";
+}
+
+interface ResultDetail {
+  sessionId?: string | null;
+  grades?: unknown;
+  review?: unknown;
+}
+
+/**
+ * The stored result (grades, review) from a `myExamResult` answer for `sessionId`; null when the
+ * answer is missing, names another session or carries no grades.
+ */
+export function resultFromDetail(detail: ResultDetail | null | undefined, sessionId: string): unknown {
+  if (!detail || detail.sessionId !== sessionId || !Array.isArray(detail.grades)) return null;
+  return { grades: detail.grades, review: Array.isArray(detail.review) ? detail.review : [] };
+}
