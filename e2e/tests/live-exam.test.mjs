@@ -88,8 +88,9 @@ const clockSecs = async (page) => {
 const storedMeta = (page) => page.evaluate(() => JSON.parse(localStorage.getItem("exam")));
 
 /** Sign-in, the dashboard's paper, the briefing with its wait, Begin: the student is on the exam screen. */
-async function enterExam(page, studentId, examTypeId) {
+async function enterExam(page, studentId, examTypeId, { beforeSignIn } = {}) {
   await page.goto(rig.app.url + "/");
+  if (beforeSignIn) await beforeSignIn();
   await page.fill("#studentId", studentId);
   await page.fill("#password", "exam1234");
   await page.getByRole("button", { name: "Login", exact: true }).click();
@@ -136,6 +137,16 @@ async function goToWrittenQuestion(page) {
     if (await page.locator(".ProseMirror").count()) return;
   }
   assert.fail("the paper has no written question");
+}
+
+/** Moves through the pallet to the first objective question. */
+async function goToObjective(page) {
+  const cells = page.locator(".pallet-cell");
+  for (let i = 0; i < (await cells.count()); i++) {
+    await cells.nth(i).click();
+    if (await page.locator(".question-block input[type=radio]").count()) return;
+  }
+  assert.fail("the paper has no objective question");
 }
 
 /** The killed server's process can hold its port a moment after the process it was started by ends. */
@@ -298,28 +309,56 @@ describe("security violations on the exam screen", () => {
     }
   });
 
-  it("hands in at the server's limit and goes to the result", async () => {
+  it("hands in at the server's limit with the answer just given, and shows this session's result, not one stored before", async () => {
     const watch = await watchedPage();
     const { page, context } = watch;
     try {
-      // The entrance paper hands in at its third violation.
-      await enterExam(page, "CRA/2026/004", "type-entrance");
+      // The computer still holds an earlier paper's result (another student's, on a shared computer).
+      const earlier = { grades: [{ id: "grade-earlier", attempts: 1, subject: { name: "earlier subject" }, percentage: 12, totalPoints: 10, totalQuestions: 5 }], review: [], timeTaken: 60 };
+      await enterExam(page, "CRA/2026/004", "type-entrance", {
+        beforeSignIn: () => page.evaluate((result) => localStorage.setItem("result", JSON.stringify(result)), earlier),
+      });
       const { sessionId } = await storedMeta(page);
+      // The entrance paper hands in at its third violation.
       for (let i = 1; i <= 2; i++) {
         await hideAndShow(page);
         await notice(page, `Security violation detected: tab_switch. Violation #${i}`).waitFor();
       }
       assert.equal(new URL(page.url()).pathname, "/exam");
+      // An answer given just before the last violation, which no save has carried yet.
+      await goToObjective(page);
+      await page.locator(".question-block .cbt-radio label").last().click();
+      const [answered] = Object.entries(await page.evaluate((id) => JSON.parse(localStorage.getItem(`unsavedAnswers:${id}`)), sessionId));
       const routesBefore = watch.routes.length;
       await hideAndShow(page);
       await waitUntil(() => watch.routes.slice(routesBefore).includes("/result"), "the result route", 15000);
-      await page.waitForTimeout(1000);
+      await page.waitForTimeout(1000); // room for a second hand-in that must not come
       assert.deepEqual(reported(watch), ["tab_switch", "tab_switch", "tab_switch"]);
       const row = (await sessionsOf("type-entrance")).find((s) => s.sessionId === sessionId);
       assert.deepEqual([row.status, row.violations], ["SUBMITTED", 3]);
-      // The server's broadcast of the handed-in session may bring the answers typed since the last
-      // save along in one hand-in of the screen's own; never in two.
-      assert.ok(named(watch, "submitResponse").length <= 1);
+
+      // One hand-in, through the screen's submission, carrying the answer; the server keeps it.
+      const handIns = named(watch, "submitResponse");
+      assert.equal(handIns.length, 1);
+      const handedIn = handIns[0].variables.input.responses.flatMap((group) => group.answers.flat());
+      assert.deepEqual(handedIn.find((r) => r.id === answered[0])?.answer, answered[1]);
+      const { token } = await signIn(rig.server.url, "CRA/2026/004");
+      const server = await graphql(
+        rig.server.url,
+        "query($id: ID!) { myExamResult(sessionId: $id) { grades { id subject { name } } } }",
+        { id: sessionId },
+        token,
+      );
+      // This session's result is the one stored and shown; the earlier one is gone.
+      const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("result")));
+      assert.deepEqual(stored.grades.map((g) => g.id), server.myExamResult.grades.map((g) => g.id));
+      assert.notEqual(stored.grades[0].id, "grade-earlier");
+      await page.locator(".result-main").waitFor();
+      // The entrance paper's scores come out on a set date: withheld, not the earlier 12%.
+      await page.getByText("Results will be released by your school administrator.").waitFor();
+      assert.equal(await page.getByText(/earlier subject/i).count(), 0);
+      await page.screenshot({ path: `${SHOTS}result-after-violation-limit.png` });
+      assert.equal(await page.evaluate((id) => localStorage.getItem(`unsavedAnswers:${id}`), sessionId), null);
     } finally {
       await context.close();
     }

@@ -92,14 +92,14 @@ describe("exam actions", () => {
     expect(JSON.parse(storage.getItem("responses") ?? "null")[0][0][0].answer).toBe("<p>x</p>");
   });
 
-  it("keeps a typed answer whose whole-responses copy was not yet written, for the next start", () => {
+  it("keeps a typed answer whose whole-responses copy was not yet written, for the next start, over an older answer", () => {
     const storage = freshStorage();
     const store = createAppStore(storage);
     store.dispatch(setExam({ name: "Physics", sessionId: "s1", time: 60 }));
-    store.dispatch(setResponses([[[{ subjectId: "p", sectionId: "c", id: "q1", answer: null }]]]));
+    store.dispatch(setResponses([[[{ subjectId: "p", sectionId: "c", id: "q1", answer: "the server's answer" }]]]));
     store.dispatch(setResponse({ subject: 0, section: 0, question: 0, response: "typed just now" }));
     // The page dies before the delayed copy is written: the next start still has the answer.
-    expect(JSON.parse(storage.getItem("responses") ?? "[]")[0][0][0].answer).toBeNull();
+    expect(JSON.parse(storage.getItem("responses") ?? "[]")[0][0][0].answer).toBe("the server's answer");
     expect(createAppStore(storage).getState().exam.responses[0][0][0].answer).toBe("typed just now");
   });
 
