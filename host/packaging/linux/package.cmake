@@ -47,6 +47,10 @@ foreach(pair "tav-cbt.1;man1/tav-cbt.1.gz" "changelog;doc/changelog.gz")
 endforeach()
 add_custom_target(cbt_packaging_files ALL DEPENDS ${packaging_outputs})
 
+# Packing installs only what the package holds: the executable and the files above, built
+# beforehand (`--target tav-cbt cbt_packaging_files`), not every test and benchmark of the build.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON CACHE BOOL "Install without building every target first")
+
 install(TARGETS tav-cbt RUNTIME DESTINATION bin)
 install(FILES ${CBT_PACKAGING_DIR}/${CBT_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${CBT_PACKAGING_DIR}/${CBT_APP_ID}.metainfo.xml DESTINATION share/metainfo)
