@@ -2,12 +2,36 @@
 // clicks, the value round trip with an owner that echoes every report back, paste rules, formulas.
 // The gallery page mounts `TextEditor` under a store; `editorPage.value` is the last report.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 import { launchBrowser, openPage } from "../lib/browser.mjs";
 import { startStaticServer } from "../lib/staticServer.mjs";
 
 const GALLERY = new URL("../../ui/dist-gallery/", import.meta.url).pathname;
 const SCREENSHOTS = new URL("../screenshots/", import.meta.url).pathname;
+const PASTE_FIXTURES = new URL("../../ui/tests/fixtures/paste/", import.meta.url);
+const LOST_TAIL = "couldn't be pasted. Add pictures with the image button and retype equations with the maths button.";
+
+/** Office clipboard HTML (see the fixtures' folder) and the answer HTML a paste of it gives. */
+const OFFICE_PASTES = [
+  // The first paragraph joins the one the cursor is in, so its centring gives way to that one's.
+  {
+    file: "homework.libreoffice.html",
+    expected: '<p><span style="font-size: 21.333333333333332px">Photosynthesis</span></p><p>Plants make <strong>glucose</strong> from <span style="color: #c00000">carbon dioxide</span> and <em>water</em>; the <span style="background-color: #ffff00">key</span> products are C<sub>6</sub>H<sub>12</sub>O<sub>6</sub> and 10<sup>3</sup> joules.</p><ul><li><p>Light stage</p><ul><li><p>water is split</p></li><li><p>oxygen is released</p></li></ul></li><li><p>Dark stage</p></li></ul><ol><li><p>Collect the gas</p><ol type="a"><li><p>count the bubbles</p></li></ol></li><li><p>Repeat in the dark</p></li></ol><p style="text-align: right">Signed: A. Student</p><p style="text-align: justify">The rate rises with light until another factor limits it.</p><p>Leaf: and the equation .</p>',
+    notice: `2 pictures or equations from Word ${LOST_TAIL}`,
+  },
+  {
+    file: "word-homework.html",
+    expected: '<h2 style="text-align: center"><span style="font-size: 24px">Photosynthesis</span></h2><p style="text-align: justify">Plants make <strong>glucose</strong> from <span style="color: #C00000">carbon dioxide</span> and <em>water</em>; the <span style="background-color: yellow">key</span> products are C<sub>6</sub>H<sub>12</sub>O<sub>6</sub> and 10<sup>3</sup> joules.</p><ul><li><p>Light stage</p><ul><li><p>water is split</p></li><li><p>oxygen is <span style="font-size: 18.666666666666668px">released</span></p></li></ul></li><li><p>Dark stage</p></li></ul><p></p><ol><li><p>Collect the gas</p><ol><li><p>count the bubbles</p></li></ol></li><li><p>Repeat in the dark</p></li></ol><p style="text-align: right">Signed: A. Student</p><p>Leaf: and the equation .</p><ol><li><p>older Word numbering</p></li></ol><p></p>',
+    notice: `2 pictures or equations from Word ${LOST_TAIL}`,
+  },
+  // The picture from the web goes without a word: only pictures left on the computer are counted.
+  {
+    file: "docs-homework.html",
+    expected: '<p><span style="font-size: 24px"><strong>Photosynthesis</strong></span></p><p>Plants make <strong>glucose</strong><span style="color: #cc0000"> from carbon dioxide</span><span style="background-color: #ffff00"> key</span> and C<sub>6</sub><u>H</u></p><ul><li><p>Light stage</p><ul><li><p>water is split</p></li></ul></li></ul><p style="text-align: right">Leaf:</p><p><br></p>',
+    notice: null,
+  },
+];
 
 let gallery;
 let browser;
@@ -365,6 +389,26 @@ describe("paste and drop", () => {
       await reported(page),
       '<p>see <a target="_blank" rel="noopener noreferrer nofollow" href="https://example.org">https://example.org</a> and <strong>this</strong></p>',
     );
+  });
+
+  it("office documents paste as the answer HTML the editor can hold, with one notice for lost pictures", async (t) => {
+    const wrong = [];
+    for (const { file, expected, notice } of OFFICE_PASTES) {
+      const page = await openEditor(t);
+      await paste(page, { html: readFileSync(new URL(file, PASTE_FIXTURES), "utf8"), text: "plain fallback" });
+      const got = await reported(page);
+      if (got !== expected) wrong.push(`${file}:\n  got      ${got}\n  expected ${expected}`);
+      const shown = await page.evaluate(() => window.editorPage.notice());
+      if (shown.notify !== (notice !== null) || (notice !== null && shown.message !== notice)) wrong.push(`${file}: notice ${JSON.stringify(shown)}`);
+    }
+    assert.deepEqual(wrong, []);
+  });
+
+  it("HTML that is not from an office program is read as before", async (t) => {
+    const page = await openEditor(t);
+    await paste(page, { html: '<p align="center" class="x">plain <font color="#c00000">red</font> <span style="font-size: 14pt">big</span></p><ul><li>one</li></ul>' });
+    assert.equal(await reported(page), '<p>plain red <span style="font-size: 14pt">big</span></p><ul><li><p>one</p></li></ul><p></p>');
+    assert.equal(await page.evaluate(() => window.editorPage.notice().notify), false);
   });
 
   it("dropping a picture file from outside does nothing", async (t) => {

@@ -1,5 +1,6 @@
+import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-import { cleanPastedHtml, cleanStyle, isOfficeHtml } from "./wordPaste";
+import { cleanPastedHtml, cleanStyle, isOfficeHtml, KEEP_STYLES } from "./wordPaste";
 
 /** A Word list paragraph of `level` whose typed marker sits in an mso-list:Ignore span. */
 const wordItem = (level: number, marker: string, text: string) =>
@@ -169,5 +170,37 @@ describe("office clutter", () => {
   it("survives malformed HTML and empty input", () => {
     expect(cleanPastedHtml("<p class=MsoNormal><span style='mso-list:Ignore'>1.<p>unclosed <b>bold")).toEqual({ html: "<p>1.</p><p>unclosed <b>bold</b></p>", dropped: 0 });
     expect(cleanPastedHtml("")).toEqual({ html: "", dropped: 0 });
+  });
+});
+
+describe("clipboard fixtures", () => {
+  // Vitest runs from the UI folder.
+  const fixture = (name: string) => readFileSync(`tests/fixtures/paste/${name}`, "utf8");
+  it.each([
+    ["homework.libreoffice.html", 2],
+    ["word-homework.html", 2],
+    ["docs-homework.html", 0],
+  ])("%s is office HTML and loses %i pictures or equations", (name, dropped) => {
+    const html = fixture(name);
+    expect(isOfficeHtml(html)).toBe(true);
+    const result = cleanPastedHtml(html);
+    expect(result.dropped).toBe(dropped);
+    // Nothing office-only, nothing that loads, and every style one the editor can hold.
+    expect(result.html).not.toMatch(/class=|mso-|<o:|<v:|<w:|<!--|<img|<meta|<style|font-family|margin|line-height/i);
+    for (const [, style] of result.html.matchAll(/style="([^"]*)"/g)) {
+      for (const declaration of style.split("; ")) expect(KEEP_STYLES).toContain(declaration.split(": ")[0]);
+    }
+  });
+
+  it("LibreOffice Writer", () => {
+    expect(cleanPastedHtml(fixture("homework.libreoffice.html")).html.replace(/\s+/g, " ")).toMatchInlineSnapshot(`"<p style="text-align: center"> <span style="font-size: 21.333333333333332px">Photosynthesis</span></p> <p>Plants make <b>glucose</b> from <span style="color: #c00000">carbon dioxide</span> and <i>water</i>; the <span style="background-color: #ffff00">key</span> products are C<sub>6</sub>H<sub>12</sub>O<sub>6</sub> and 10<sup>3</sup> joules.</p> <ul> <li><p>Light stage</p> <ul> <li><p>water is split</p> </li><li><p>oxygen is released</p> </li></ul> </li><li><p>Dark stage</p> </li></ul> <ol> <li><p>Collect the gas</p> <ol type="a"> <li><p>count the bubbles</p> </li></ol> </li><li><p>Repeat in the dark</p> </li></ol> <p style="text-align: right">Signed: A. Student</p> <p style="text-align: justify">The rate rises with light until another factor limits it.</p> <p>Leaf: and the equation .</p> "`);
+  });
+
+  it("Word", () => {
+    expect(cleanPastedHtml(fixture("word-homework.html")).html.replace(/\s+/g, " ")).toMatchInlineSnapshot(`" <h2 style="text-align: center"><span style="font-size: 24px">Photosynthesis</span></h2> <p style="text-align: justify">Plants make <b>glucose</b> from <span style="color: #C00000">carbon dioxide</span> and <i>water</i>; the <span style="background-color: yellow">key</span> products are C<sub>6</sub>H<span style="vertical-align: sub">12</span>O<sub>6</sub> and 10<sup>3</sup> joules.</p> <ul><li><p>Light stage</p><ul><li><p>water is split</p></li><li><p>oxygen is <span style="font-size: 18.666666666666668px">released</span></p></li></ul></li><li><p>Dark stage</p></li></ul> <p></p> <ol><li><p>Collect the gas</p><ol><li><p>count the bubbles</p></li></ol></li><li><p>Repeat in the dark</p></li></ol> <p style="text-align: right">Signed: A. Student</p> <p>Leaf: and the equation .</p> <ol><li><p>older Word numbering</p></li></ol> "`);
+  });
+
+  it("Google Docs", () => {
+    expect(cleanPastedHtml(fixture("docs-homework.html")).html.replace(/\s+/g, " ")).toMatchInlineSnapshot(`"<p style="text-align: center"><span style="font-size: 24px; font-weight: 700; vertical-align: baseline">Photosynthesis</span></p><p><span style="vertical-align: baseline">Plants make </span><span style="font-weight: 700">glucose</span><span style="color: #cc0000"> from carbon dioxide</span><span style="background-color: #ffff00"> key</span> and C<span style="vertical-align: sub">6</span><span style="text-decoration: underline">H</span></p><ul><li aria-level="1"><p role="presentation">Light stage</p></li><ul><li aria-level="2"><p role="presentation">water is split</p></li></ul></ul><p style="text-align: right">Leaf: </p><br> "`);
   });
 });

@@ -86,7 +86,7 @@ const SMALLEST_POINTS = 6;
 
 /** The declarations of `style` worth keeping on a `tag` element, joined with "; " ("" when none). */
 export function cleanStyle(style: string, tag: string): string {
-  const kept: string[] = [];
+  const kept = new Map<string, string>();
   for (const part of style.split(";")) {
     const colon = part.indexOf(":");
     if (colon < 0) continue;
@@ -117,9 +117,10 @@ export function cleanStyle(style: string, tag: string): string {
       if (points === null || (points >= 10 && points <= 12.5) || points < SMALLEST_POINTS) continue;
       value = `${((Math.round(points * 4) / 4) * 4) / 3}px`;
     }
-    kept.push(`${name}: ${value}`);
+    // Word writes a highlight twice (background and mso-highlight); the later one wins.
+    kept.set(name, value);
   }
-  return kept.join("; ");
+  return Array.from(kept, ([name, value]) => `${name}: ${value}`).join("; ");
 }
 
 const unwrap = (element: Element) => element.replaceWith(...Array.from(element.childNodes));
