@@ -4,6 +4,10 @@ import { BEGIN, EXISTING, SAVE, START, SUBMIT, VIOLATION, codeOf, startServer, t
 import { IDS, PASSWORD, baseSettings, entry, sampleAnswers, smallSchool, type SchoolOptions } from "./fixtures/school.js";
 import type { ExamSettings } from "../src/domain/exams/settings.js";
 
+const RESULT = `query myExamResult($sessionId: ID!) {
+  myExamResult(sessionId: $sessionId) { showCorrectAnswers grades { percentage } review { id correctAnswer isCorrect } }
+}`;
+
 let server: TestServer | undefined;
 afterEach(async () => {
   await server?.close();
@@ -103,7 +107,7 @@ describe("grading", () => {
 describe("violations", () => {
   const security = (autoSubmitOnViolation: boolean) => baseSettings({ security: { maxViolations: 2, autoSubmitOnViolation } });
 
-  it("hands the exam in at the limit when the exam says so, and still takes the student's last answers once", async () => {
+  it("hands the exam in at the limit when the exam says so, and takes the student's last answers once, within the late window", async () => {
     const { token, sessionId, submit, status } = await runningSession({ settings: security(true) });
     const report = (type: string) => server!.gql(VIOLATION, { input: { sessionId, type } }, token);
     assert.deepEqual((await report("tab_switch")).data!.reportViolation, { violations: 1, autoSubmitted: false });
@@ -112,12 +116,33 @@ describe("violations", () => {
     assert.equal(codeOf(await report("focus_loss")), "CONFLICT");
     assert.equal(codeOf(await server!.gql(SAVE, { input: { sessionId, responses: [] } }, token)), "CONFLICT");
 
+    // Until the student's own hand-in is in, the result holds back the answer key and the outcome per question.
+    const held = (await server!.gql(RESULT, { sessionId }, token)).data!.myExamResult;
+    assert.deepEqual([held.showCorrectAnswers, held.review], [false, []]);
+
     // The client's hand-in after a server-side one is graded with its newer answers, once.
+    server!.clock.advance(119);
     const newer = sampleAnswers();
     newer[1] = entry("sec-a", "q2", "True");
     const graded = await submit(newer);
     assert.equal(graded.data!.submitResponse.grades[0].percentage, 23.53);
     assert.equal(codeOf(await submit()), "CONFLICT");
+    const shown = (await server!.gql(RESULT, { sessionId }, token)).data!.myExamResult;
+    assert.equal(shown.review.find((r: { id: string }) => r.id === "q2").correctAnswer, "True");
+  });
+
+  it("refuses the student's hand-in once the late window after a server-side end has passed, and releases the review then", async () => {
+    const { token, sessionId, submit } = await runningSession({ settings: security(true) });
+    for (const type of ["tab_switch", "copy_paste"]) await server!.gql(VIOLATION, { input: { sessionId, type } }, token);
+    server!.clock.advance(121);
+    const late = await submit();
+    assert.equal(codeOf(late), "CONFLICT");
+    assert.match(late.errors![0].message, /time for sending your last answers has passed/);
+    const result = (await server!.gql(RESULT, { sessionId }, token)).data!.myExamResult;
+    assert.equal(result.showCorrectAnswers, true);
+    assert.equal(result.review.find((r: { id: string }) => r.id === "q1").correctAnswer, "2");
+    // The grade stays the one the server made from the saved answers.
+    assert.equal(result.grades[0].percentage, 11.76);
   });
 
   it("flags the exam for review at the limit otherwise", async () => {

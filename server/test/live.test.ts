@@ -108,13 +108,17 @@ describe("live sessions: rooms, broadcasts and the invigilator interface", () =>
     assert.equal((await event).session.extraTimeSecs, 480);
   });
 
-  it("force-submits, and the client's own hand-in of that session still gets its grades", async () => {
+  it("force-submits, and the client's own hand-in of that session still gets its grades within the late window", async () => {
     const watcher = await server.socket();
     await joinRoom(watcher, IDS.type);
     const event = nextEvent(watcher, "studentExamSession");
     assert.equal((await server.invigilate("POST", `sessions/${sessionId}/submit`)).status, 200);
     assert.equal((await event).session.status, "SUBMITTED");
     assert.equal((await server.invigilate("POST", `sessions/${sessionId}/extend`, { seconds: 60 })).status, 409);
+    // No answer key while the student's own hand-in may still come.
+    const held = await server.gql(`query r($id: ID!) { myExamResult(sessionId: $id) { showCorrectAnswers review { id } } }`, { id: sessionId }, token);
+    assert.deepEqual(held.data!.myExamResult, { showCorrectAnswers: false, review: [] });
+    server.clock.advance(60);
     const answers = sampleAnswers();
     const handed = await server.gql(
       SUBMIT,

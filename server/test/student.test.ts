@@ -154,7 +154,11 @@ describe("preferences, the exam guide, practice and question reports", () => {
     assert.equal(codeOf(score), "BAD_USER_INPUT");
   });
 
-  it("takes a reported question out of practice at once, and checks exam reports against the paper", async () => {
+  it("takes a reported question out of practice at once, and checks reports against what the student was given", async () => {
+    // Only a question of a practice the student was given may be reported from practice.
+    const notGiven = await server.gql(FLAG, { input: { subQuestionId: "bank-tf-1", comment: "Never seen it", context: "PRACTICE" } }, token);
+    assert.equal(codeOf(notGiven), "BAD_USER_INPUT");
+    await server.gql(GENERATE, { input: { subjectId: "subject-science", numberOfQuestions: 100, timed: false } }, token);
     const flagged = await server.gql(FLAG, { input: { subQuestionId: "bank-tf-1", comment: "  The moon question is ambiguous  ", context: "PRACTICE" } }, token);
     assert.deepEqual(flagged.data!.flagQuestion.success, true);
     const stored = server.db.prepare("SELECT comment FROM question_flags WHERE question_id = 'bank-tf-1'").get() as { comment: string };
@@ -178,6 +182,8 @@ describe("preferences, the exam guide, practice and question reports", () => {
       [{ subQuestionId: "q-maths-2", comment: "No session", context: "EXAM" }, "BAD_USER_INPUT"],
       [{ subQuestionId: "q-maths-2", comment: "   ", context: "EXAM", sessionId }, "BAD_USER_INPUT"],
       [{ subQuestionId: "no-question", comment: "What?", context: "PRACTICE" }, "NOT_FOUND"],
+      // An exam question reported as practice would send the whole paper's grades back to review.
+      [{ subQuestionId: "q-maths-2", comment: "As practice", context: "PRACTICE" }, "BAD_USER_INPUT"],
     ];
     for (const [input, code] of cases) assert.equal(codeOf(await server.gql(FLAG, { input }, token)), code, JSON.stringify(input));
     // Grades that used the reported question go back to a teacher; the other paper's stay approved.

@@ -15,6 +15,7 @@ export function openDatabase(file: string): Db {
   db.pragma("foreign_keys = ON");
   db.pragma("busy_timeout = 5000");
   db.exec(SCHEMA_SQL);
+  addMissingColumns(db);
   return db;
 }
 
@@ -33,4 +34,17 @@ export function stmt(db: Db, sql: string): Database.Statement {
     cache.set(sql, prepared);
   }
   return prepared;
+}
+
+/** Columns added after the first release, for files created before them. */
+const ADDED_COLUMNS: [table: string, column: string, definition: string][] = [
+  ["exam_sessions", "paused_at", "INTEGER"],
+  ["exam_sessions", "paused_ms", "INTEGER NOT NULL DEFAULT 0"],
+];
+
+function addMissingColumns(db: Db): void {
+  for (const [table, column, definition] of ADDED_COLUMNS) {
+    const columns = db.prepare(`PRAGMA table_info(${table})`).all() as { name: string }[];
+    if (!columns.some((c) => c.name === column)) db.exec(`ALTER TABLE ${table} ADD COLUMN ${column} ${definition}`);
+  }
 }

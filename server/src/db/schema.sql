@@ -184,6 +184,10 @@ CREATE TABLE IF NOT EXISTS exam_sessions (
   time_taken_secs INTEGER,
   created_at INTEGER NOT NULL,
   began_at INTEGER,
+  -- the server's own clock: when an invigilator's pause began (NULL when not paused), and the
+  -- whole milliseconds of the pauses already ended; the allowed time runs from began_at without them
+  paused_at INTEGER,
+  paused_ms INTEGER NOT NULL DEFAULT 0,
   submitted_at INTEGER,
   updated_at INTEGER NOT NULL
 );
@@ -233,3 +237,11 @@ CREATE TABLE IF NOT EXISTS question_flags (
   comment TEXT NOT NULL,
   created_at INTEGER NOT NULL
 );
+
+-- Bank questions a student was given in a generated practice: the only ones they may report.
+CREATE TABLE IF NOT EXISTS practice_given (
+  student_id TEXT NOT NULL REFERENCES students(id),
+  question_id TEXT NOT NULL REFERENCES questions(id),
+  given_at INTEGER NOT NULL,
+  PRIMARY KEY (student_id, question_id)
+) WITHOUT ROWID;

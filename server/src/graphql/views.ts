@@ -1,5 +1,5 @@
 import type { Db } from "../db/database.js";
-import { activeEntranceExamFor, activeExamOf, examView } from "../domain/exams/service.js";
+import { activeEntranceExamFor, activeExamOf, examView, examVisibleTo } from "../domain/exams/service.js";
 import { classNamesOf, findClass, findSchool, subjectsOf, type StudentRow } from "../domain/students/service.js";
 
 /** The student record the client keeps after sign-in. */
@@ -26,11 +26,11 @@ export function studentView(db: Db, student: StudentRow) {
       educationSystem: { name: school.education_system, classes: () => classNamesOf(db, school.education_system) ?? [] },
       activeExam: () => {
         const exam = activeExamOf(db, school.id);
-        return exam ? examView(db, exam) : null;
+        return exam && examVisibleTo(db, student, exam) ? examView(db, exam, student) : null;
       },
       activeEntranceExam: () => {
         const exam = activeEntranceExamFor(db, student);
-        return exam ? examView(db, exam) : null;
+        return exam ? examView(db, exam, student) : null;
       },
     },
   };

@@ -32,6 +32,9 @@ export function flagQuestion(db: Db, clock: Clock, sessions: SessionService, que
       throw badInput("This question is not part of your exam paper.");
     }
     sessionId = session.id;
+  } else {
+    const given = stmt(db, "SELECT 1 FROM practice_given WHERE student_id = ? AND question_id = ?").get(student.id, question.id);
+    if (!given || question.section_id != null) throw badInput("This question is not part of a practice you were given.");
   }
   db.transaction(() => {
     stmt(

@@ -7,7 +7,9 @@ import {
   examTypeSettings,
   examTypesOf,
   findExam,
+  findExamType,
   findPaper,
+  papersOf,
   questionsOf,
   sectionsOf,
   type ExamRow,
@@ -18,6 +20,7 @@ import {
 } from "./catalog.js";
 import { parseJson, type ExamSettings } from "./settings.js";
 import { HANDED_IN_STATUSES } from "../sessions/store.js";
+import { candidateExamTypes } from "../auth/service.js";
 
 /** Questions as the client sees them: never with the answer key. */
 export function questionView(q: QuestionRow) {
@@ -60,6 +63,10 @@ export function paperView(db: Db, p: SubjectPaperRow) {
   };
 }
 
+/**
+ * A paper as the dashboard lists it: its subject papers by name and size only. Question text is
+ * handed out by `examQuestions` alone, to a student holding a session on the paper.
+ */
 export function examTypeView(db: Db, t: ExamTypeRow) {
   return {
     id: t.id,
@@ -68,15 +75,61 @@ export function examTypeView(db: Db, t: ExamTypeRow) {
     timeAllowed: t.time_allowed,
     settings: examTypeSettings(t),
     questions: () =>
-      (stmt(
-        db,
-        `SELECT p.id, p.exam_type_id, p.subject_id, s.name AS subject_name, p.paper, p.instructions, p.position
-         FROM subject_papers p JOIN subjects s ON s.id = p.subject_id WHERE p.exam_type_id = ? ORDER BY p.position, p.id`,
-      ).all(t.id) as SubjectPaperRow[]).map((p) => paperView(db, p)),
+      papersOf(db, t.id).map((p) => ({
+        id: p.id,
+        paper: p.paper,
+        subject: { id: p.subject_id, name: p.subject_name },
+        totalQuestions: () => countQuestions(db, p.id),
+      })),
   };
 }
 
-export function examView(db: Db, exam: ExamRow) {
+/** Stands in for every other entry of an access list, so a student learns only where they stand. */
+export const OTHERS_REF = "(others)";
+
+/**
+ * The access lists as far as they concern `student`: their own entry when listed, one stand-in
+ * when a list holds only others, nothing for an empty list. The dashboard explains a refusal
+ * from exactly that much, and nobody learns who else is listed.
+ */
+export function accessFor(db: Db, settings: ExamSettings, student: StudentRow): ExamSettings {
+  const access = settings.access;
+  if (!access) return settings;
+  const cls = findClass(db, student.class_id);
+  const mine = <T extends { id: string }>(list: T[] | undefined, id: string | undefined, own: T, others: T): T[] => {
+    if (!list || list.length === 0) return [];
+    return id != null && list.some((e) => e.id === id) ? [own] : [others];
+  };
+  return {
+    ...settings,
+    access: {
+      maxAttempts: access.maxAttempts ?? null,
+      requireApproval: access.requireApproval ?? null,
+      restrictIfFeesOwed: access.restrictIfFeesOwed ?? null,
+      allowedClasses: mine(access.allowedClasses, cls?.id, { id: cls?.id ?? "", class: cls?.class_index ?? 0 }, { id: OTHERS_REF, class: -1 }),
+      allowedStudents: mine(access.allowedStudents, student.id, { id: student.id }, { id: OTHERS_REF }),
+      excludedStudents: (access.excludedStudents ?? []).some((e) => e.id === student.id) ? [{ id: student.id }] : [],
+    },
+  };
+}
+
+/**
+ * Whether `student` is shown `exam` at all: a running exam of their own school; an entrance exam
+ * only to those it is for; to a walk-up candidate only the exam their code belongs to.
+ */
+export function examVisibleTo(db: Db, student: StudentRow, exam: ExamRow): boolean {
+  if (exam.school_id !== student.school_id || !exam.is_active) return false;
+  if (student.is_external === 1) return candidateTypesOf(db, student, exam).length > 0;
+  if (exam.category === "ENTRANCE") return activeEntranceExamFor(db, student)?.id === exam.id;
+  return true;
+}
+
+function candidateTypesOf(db: Db, student: StudentRow, exam: ExamRow): string[] {
+  return candidateExamTypes(db, student.id).filter((id) => findExamType(db, id)?.exam_id === exam.id);
+}
+
+/** An exam as `student` may see it: papers without question text, access lists reduced to the student. */
+export function examView(db: Db, exam: ExamRow, student: StudentRow) {
   return {
     id: exam.id,
     name: exam.name,
@@ -87,8 +140,13 @@ export function examView(db: Db, exam: ExamRow) {
     acceptResponses: exam.accept_responses === 1,
     cass: exam.cass_id ? { id: exam.cass_id, name: exam.cass_name ?? "" } : null,
     term: exam.term_id ? { id: exam.term_id, name: exam.term_name ?? "" } : null,
-    settings: examSettings(exam),
-    types: () => examTypesOf(db, exam.id).map((t) => examTypeView(db, t)),
+    settings: accessFor(db, examSettings(exam), student),
+    types: () => {
+      const types = examTypesOf(db, exam.id);
+      if (student.is_external !== 1) return types.map((t) => examTypeView(db, t));
+      const own = new Set(candidateTypesOf(db, student, exam));
+      return types.filter((t) => own.has(t.id)).map((t) => examTypeView(db, t));
+    },
   };
 }
 
@@ -121,11 +179,11 @@ export function activeEntranceExamFor(db: Db, student: StudentRow): ExamRow | un
   });
 }
 
-/** The `exam` query: an exam of the student's own school. */
+/** The `exam` query: an exam the student is shown (see `examVisibleTo`); any other is not found. */
 export function examForStudent(db: Db, student: StudentRow, examId: string | null | undefined): ExamRow {
   if (!examId) throw notFound("Your school doesn't have an active exam.");
   const exam = findExam(db, examId);
-  if (!exam || exam.school_id !== student.school_id) throw notFound("Exam not found.");
+  if (!exam || !examVisibleTo(db, student, exam)) throw notFound("Exam not found.");
   return exam;
 }
 

@@ -11,7 +11,7 @@ export interface ExamSettings {
     maxAttempts?: number | null;
     requireApproval?: boolean | null;
     restrictIfFeesOwed?: boolean | null;
-    allowedClasses?: { id: string }[];
+    allowedClasses?: { id: string; class?: number }[];
     allowedStudents?: { id: string }[];
     excludedStudents?: { id: string }[];
   } | null;

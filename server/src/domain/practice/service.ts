@@ -1,5 +1,6 @@
 import { randomInt, randomUUID } from "node:crypto";
 import { stmt, type Db } from "../../db/database.js";
+import type { Clock } from "../../clock.js";
 import { badInput, forbidden, notFound } from "../../errors.js";
 import { findQuestion, type QuestionRow } from "../exams/catalog.js";
 import { questionView } from "../exams/service.js";
@@ -39,7 +40,7 @@ function shuffle<T>(list: T[]): T[] {
 }
 
 /** Compiles a practice paper from the school's question bank, leaving out questions reported faulty. */
-export function generatePracticeExam(db: Db, student: StudentRow, input: GenerateInput) {
+export function generatePracticeExam(db: Db, clock: Clock, student: StudentRow, input: GenerateInput) {
   const subject = studentSubject(db, student, input.subjectId);
   if (!Number.isInteger(input.numberOfQuestions) || input.numberOfQuestions < MIN_QUESTIONS || input.numberOfQuestions > MAX_QUESTIONS) {
     throw badInput(`Number of questions must be between ${MIN_QUESTIONS} and ${MAX_QUESTIONS}.`);
@@ -56,6 +57,12 @@ export function generatePracticeExam(db: Db, student: StudentRow, input: Generat
   if (pool.length === 0) throw notFound("No practice questions match your choice. Try other topics or another class.");
 
   const chosen = shuffle(pool).slice(0, input.numberOfQuestions);
+  // Remembered so that a report of a faulty practice question is taken only for one the student saw.
+  const given = stmt(db, "INSERT OR REPLACE INTO practice_given (student_id, question_id, given_at) VALUES (?, ?, ?)");
+  const now = clock.now();
+  db.transaction(() => {
+    for (const q of chosen) given.run(student.id, q.id, now);
+  })();
   const paperId = `practice-${randomUUID()}`;
   const sectionId = `${paperId}-s1`;
   const time = input.timed

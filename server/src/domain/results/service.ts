@@ -124,12 +124,15 @@ export class ResultService {
     }
     const exam = findExam(this.db, session.exam_id)!;
     const release = this.releaseFor(exam);
+    // While the student may still send their own hand-in of a session the server ended, the
+    // answer key and the outcome per question stay held: they would show what to send.
+    const held = this.sessions.lateHandInOpen(session, this.clock.now());
     return {
       ...this.header(session, exam, release),
       showScore: release.showScore,
-      showCorrectAnswers: release.showCorrectAnswers,
+      showCorrectAnswers: held ? false : release.showCorrectAnswers,
       grades: this.grades(session, release),
-      review: this.review(session, exam, release),
+      review: held ? [] : this.review(session, exam, release),
     };
   }
 }

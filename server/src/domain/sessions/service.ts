@@ -38,7 +38,33 @@ export const MAX_ANSWER_CHARS = 256 * 1024;
 const MAX_ID_CHARS = 128;
 const MAX_EXTENSION_SECS = 6 * 60 * 60;
 
-export type HandInCause = "student" | "invigilator" | "violation";
+export type HandInCause = "student" | "invigilator" | "violation" | "time";
+
+/** Rules of time the server applies by its own clock; tests and operators may change them. */
+export interface SessionPolicy {
+  /**
+   * Seconds after an invigilator or the violation limit ended a session during which the
+   * student's own hand-in is still taken, so the answers typed since the last save are not lost.
+   * The review stays held until this has passed.
+   */
+  lateHandInSecs: number;
+  /** Seconds past the allowed time or the closing time still accepted, for a client a little behind. */
+  clockGraceSecs: number;
+  /** The server's own clock; switched off only to measure what it costs. */
+  serverClock: boolean;
+}
+
+export const DEFAULT_SESSION_POLICY: SessionPolicy = { lateHandInSecs: 120, clockGraceSecs: 60, serverClock: true };
+
+/** A refusal that must not undo what the transaction did before it (a hand-in by the clock). */
+class AfterCommit {
+  constructor(
+    readonly session: SessionRow,
+    readonly error: GraphQLError,
+  ) {}
+}
+
+const TIME_OVER = "The time for this exam is over: your saved answers have been handed in.";
 
 export interface SaveInput {
   sessionId: string;
@@ -88,7 +114,81 @@ export class SessionService {
     private readonly clock: Clock,
     private readonly questionIndex: QuestionIndex,
     private readonly onChange: (session: SessionRow) => void = () => {},
+    readonly policy: SessionPolicy = DEFAULT_SESSION_POLICY,
   ) {}
+
+  // ------------------------------------------------------------------ the server's clock
+
+  /**
+   * The instant after which the session takes nothing more (grace not included): the allowed
+   * plus extra time counted from the begin without the pauses, or the paper's closing time if
+   * that comes first. Null before the begin, or for a paper without a time limit or a close.
+   */
+  deadlineOf(session: SessionRow, closesAt: number | null, now: number): number | null {
+    if (session.began_at == null) return null;
+    const pausedMs = session.paused_ms + (session.paused_at != null ? Math.max(0, now - session.paused_at) : 0);
+    const allowed = session.time_allowed_secs + session.extra_time_secs;
+    const byTime = allowed > 0 ? session.began_at + pausedMs + allowed * 1000 : Infinity;
+    const end = Math.min(byTime, closesAt ?? Infinity);
+    return Number.isFinite(end) ? end : null;
+  }
+
+  /** Whether an open session has run out of time by the server's clock, grace included. */
+  private timedOut(session: SessionRow, now: number): boolean {
+    if (!this.policy.serverClock || !OPEN_STATUSES.has(session.status)) return false;
+    const closesAt = findExamType(this.db, session.exam_type_id)?.closes_at ?? null;
+    const deadline = this.deadlineOf(session, closesAt, now);
+    return deadline != null && now > deadline + this.policy.clockGraceSecs * 1000;
+  }
+
+  /** Hands in a session whose time is over with its saved answers; runs inside the caller's transaction. */
+  private closeIfTimedOut(session: SessionRow, now: number): SessionRow {
+    if (!this.timedOut(session, now)) return session;
+    this.handIn(session, responsesOf(session), "time", "SUBMITTED", null);
+    return findSession(this.db, session.id)!;
+  }
+
+  /**
+   * Hands in every open session whose time is over, for students who went away without their
+   * client doing it. Returns how many were handed in.
+   */
+  sweepTimedOut(): number {
+    if (!this.policy.serverClock) return 0;
+    const now = this.clock.now();
+    const open = stmt(this.db, "SELECT * FROM exam_sessions WHERE status IN ('ACTIVE', 'PAUSED') AND began_at IS NOT NULL").all() as SessionRow[];
+    const closed: SessionRow[] = [];
+    for (const candidate of open) {
+      if (!this.timedOut(candidate, now)) continue;
+      closed.push(this.db.transaction(() => {
+        const current = findSession(this.db, candidate.id)!;
+        return this.closeIfTimedOut(current, now);
+      })());
+    }
+    for (const session of closed) this.onChange(session);
+    return closed.length;
+  }
+
+  /**
+   * Whether the student may still hand in a session the server ended (invigilator or violation
+   * limit): only within the late hand-in window, and never once they handed in themselves.
+   */
+  lateHandInOpen(session: SessionRow, now: number): boolean {
+    return (
+      HANDED_IN_STATUSES.has(session.status) &&
+      session.student_handed_in === 0 &&
+      (session.handed_in_by === "invigilator" || session.handed_in_by === "violation") &&
+      session.submitted_at != null &&
+      now <= session.submitted_at + this.policy.lateHandInSecs * 1000
+    );
+  }
+
+  /** Runs `work` in a transaction; an `AfterCommit` refusal is thrown once what came before it is kept. */
+  private commitThenRefuse(work: () => SessionRow | AfterCommit): SessionRow {
+    const outcome = this.db.transaction(work)();
+    this.onChange(outcome instanceof AfterCommit ? outcome.session : outcome);
+    if (outcome instanceof AfterCommit) throw outcome.error;
+    return outcome;
+  }
 
   // ------------------------------------------------------------------ views
 
@@ -146,7 +246,17 @@ export class SessionService {
     const type = findExamType(this.db, examTypeId);
     const exam = type && findExam(this.db, type.exam_id);
     if (!type || !exam || exam.school_id !== student.school_id) throw notFound("Exam paper not found.");
-    return latestSession(this.db, student.id, examTypeId) ?? null;
+    const latest = latestSession(this.db, student.id, examTypeId);
+    return latest ? this.settle(latest) : null;
+  }
+
+  /** The session as it stands by the server's clock: handed in first if its time is over. */
+  private settle(session: SessionRow): SessionRow {
+    const now = this.clock.now();
+    if (!this.timedOut(session, now)) return session;
+    const closed = this.db.transaction(() => this.closeIfTimedOut(findSession(this.db, session.id)!, now))();
+    this.onChange(closed);
+    return closed;
   }
 
   /** The session of `student`, or NOT_FOUND: another student's session is never disclosed. */
@@ -174,6 +284,8 @@ export class SessionService {
     const type = findExamType(this.db, input.examType);
     if (!type || type.exam_id !== exam.id) throw notFound("Exam paper not found.");
 
+    const before = latestSession(this.db, student.id, type.id);
+    if (before) this.settle(before);
     const session = this.db.transaction(() => {
       const now = this.clock.now();
       const settings = examSettings(exam);
@@ -278,6 +390,7 @@ export class SessionService {
   }
 
   begin(student: StudentRow, sessionId: string): SessionRow {
+    this.settle(this.ownSession(student, sessionId));
     const session = this.db.transaction(() => {
       const current = this.ownSession(student, sessionId);
       if (HANDED_IN_STATUSES.has(current.status)) throw conflict("This exam session has already been handed in.");
@@ -335,13 +448,19 @@ export class SessionService {
       throw badInput("lastTarget cannot hold a negative index.");
     }
 
-    const session = this.db.transaction(() => {
-      const current = this.ownSession(student, input.sessionId);
+    return this.commitThenRefuse(() => {
+      const now = this.clock.now();
+      const found = this.ownSession(student, input.sessionId);
+      const current = this.closeIfTimedOut(found, now);
+      if (current !== found) return new AfterCommit(current, conflict(TIME_OVER));
       if (HANDED_IN_STATUSES.has(current.status)) {
         throw conflict("This exam has already been handed in, so answers can no longer be saved.");
       }
+      if (current.status === "PAUSED") {
+        throw conflict("Your invigilator has paused this exam, so answers cannot be saved until it resumes.");
+      }
+      if (current.status !== "ACTIVE") throw conflict("This exam has not begun yet, so answers cannot be saved.");
       this.validateResponses(current.exam_type_id, input.responses);
-      const now = this.clock.now();
       const used = timeUsed == null ? current.time_used_secs : Math.max(current.time_used_secs, current.used_base_secs + timeUsed);
       stmt(
         this.db,
@@ -359,9 +478,7 @@ export class SessionService {
         current.id,
       );
       return findSession(this.db, current.id)!;
-    })();
-    this.onChange(session);
-    return session;
+    });
   }
 
   // ------------------------------------------------------------------ hand-in
@@ -395,16 +512,23 @@ export class SessionService {
 
   /**
    * The student's hand-in. A session an invigilator or the violation limit already ended is
-   * accepted once more, so the answers typed since its last save are not lost.
+   * accepted once more within the late hand-in window, so the answers typed since its last save
+   * are not lost; after that window, as after the student's own hand-in, it is refused.
    */
   submit(student: StudentRow, input: SubmitInput): SessionRow {
     if (input.student !== student.id) throw forbidden("You can only hand in your own exam.");
     if (input.timeTaken != null && input.timeTaken < 0) throw badInput("timeTaken cannot be negative.");
-    const session = this.db.transaction(() => {
-      const current = this.ownSession(student, input.sessionId);
+    return this.commitThenRefuse(() => {
+      const now = this.clock.now();
+      const found = this.ownSession(student, input.sessionId);
+      const current = this.closeIfTimedOut(found, now);
+      if (current !== found) return new AfterCommit(current, conflict(TIME_OVER));
       if (current.status === "NOT_STARTED") throw conflict("This exam has not begun yet, so it cannot be handed in.");
       if (HANDED_IN_STATUSES.has(current.status) && current.student_handed_in === 1) {
         throw conflict("This exam has already been handed in.");
+      }
+      if (HANDED_IN_STATUSES.has(current.status) && !this.lateHandInOpen(current, now)) {
+        throw conflict("This exam was handed in for you, and the time for sending your last answers has passed.");
       }
       const exam = findExam(this.db, current.exam_id)!;
       if (input.cass != null && input.cass !== exam.cass_id) throw badInput(`Unknown assessment component: ${input.cass}`);
@@ -418,17 +542,17 @@ export class SessionService {
       const status: SessionStatus = current.status === "FLAGGED" ? "FLAGGED" : "SUBMITTED";
       this.handIn(current, flat, "student", status, input.timeTaken ?? null);
       return findSession(this.db, current.id)!;
-    })();
-    this.onChange(session);
-    return session;
+    });
   }
 
   reportViolation(student: StudentRow, sessionId: string, type: string): { violations: number; autoSubmitted: boolean } {
     let autoSubmitted = false;
-    const session = this.db.transaction(() => {
-      const current = this.ownSession(student, sessionId);
-      if (HANDED_IN_STATUSES.has(current.status)) throw conflict("This exam has already been handed in.");
+    const session = this.commitThenRefuse(() => {
       const now = this.clock.now();
+      const found = this.ownSession(student, sessionId);
+      const current = this.closeIfTimedOut(found, now);
+      if (current !== found) return new AfterCommit(current, conflict(TIME_OVER));
+      if (HANDED_IN_STATUSES.has(current.status)) throw conflict("This exam has already been handed in.");
       stmt(this.db, "INSERT INTO violations (session_id, type, created_at) VALUES (?, ?, ?)").run(current.id, type, now);
       stmt(this.db, "UPDATE exam_sessions SET violations = violations + 1, updated_at = ? WHERE id = ?").run(now, current.id);
       const counted = findSession(this.db, current.id)!;
@@ -439,8 +563,7 @@ export class SessionService {
         this.handIn(counted, responsesOf(counted), "violation", autoSubmitted ? "SUBMITTED" : "FLAGGED", null);
       }
       return findSession(this.db, current.id)!;
-    })();
-    this.onChange(session);
+    });
     return { violations: session.violations, autoSubmitted };
   }
 
@@ -458,15 +581,11 @@ export class SessionService {
     return session;
   }
 
-  private setStatus(id: string, status: SessionStatus, now: number) {
-    stmt(this.db, "UPDATE exam_sessions SET status = ?, updated_at = ? WHERE id = ?").run(status, now, id);
-  }
-
   pause(sessionId: string): SessionRow {
     return this.invigilate(sessionId, (s, settings, now) => {
       if (!flagOn(settings.monitoring?.allowPause)) throw new InvigilatorError(403, "This exam does not allow pausing.");
       if (s.status !== "ACTIVE") throw new InvigilatorError(409, `Only an ACTIVE session can be paused; this one is ${s.status}.`);
-      this.setStatus(s.id, "PAUSED", now);
+      stmt(this.db, "UPDATE exam_sessions SET status = 'PAUSED', paused_at = ?, updated_at = ? WHERE id = ?").run(now, now, s.id);
     });
   }
 
@@ -474,7 +593,10 @@ export class SessionService {
     return this.invigilate(sessionId, (s, settings, now) => {
       if (!flagOn(settings.monitoring?.allowResume)) throw new InvigilatorError(403, "This exam does not allow resuming.");
       if (s.status !== "PAUSED") throw new InvigilatorError(409, `Only a PAUSED session can be resumed; this one is ${s.status}.`);
-      this.setStatus(s.id, "ACTIVE", now);
+      stmt(
+        this.db,
+        "UPDATE exam_sessions SET status = 'ACTIVE', paused_ms = paused_ms + MAX(0, ? - COALESCE(paused_at, ?)), paused_at = NULL, updated_at = ? WHERE id = ?",
+      ).run(now, now, now, s.id);
     });
   }
 

@@ -27,6 +27,8 @@ export interface SessionRow {
   time_taken_secs: number | null;
   created_at: number;
   began_at: number | null;
+  paused_at: number | null;
+  paused_ms: number;
   submitted_at: number | null;
   updated_at: number;
 }
