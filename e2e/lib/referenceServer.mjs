@@ -7,7 +7,7 @@ import { join } from "node:path";
 
 /** The port the test build of the UI is built for (see scripts/suites/40-browser.sh). */
 export const E2E_SERVER_PORT = Number(process.env.CBT_E2E_SERVER_PORT || 4517);
-export const E2E_ADMIN_TOKEN = "e2e-admin-token";
+export const E2E_ADMIN_TOKEN = "e2e-invigilator-admin-token";
 
 const SERVER_DIR = new URL("../../server/", import.meta.url).pathname;
 

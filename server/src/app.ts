@@ -1,11 +1,15 @@
 import http from "node:http";
 import { readFileSync } from "node:fs";
 import { createSchema, createYoga } from "graphql-yoga";
+import { maxAliasesPlugin } from "@escape.tech/graphql-armor-max-aliases";
+import { maxDepthPlugin } from "@escape.tech/graphql-armor-max-depth";
+import { maxTokensPlugin } from "@escape.tech/graphql-armor-max-tokens";
 import { Server as SocketServer } from "socket.io";
 import type { Db } from "./db/database.js";
 import { systemClock, type Clock } from "./clock.js";
 import { QuestionIndex } from "./domain/exams/catalog.js";
-import { SessionService } from "./domain/sessions/service.js";
+import { DEFAULT_SESSION_POLICY, SessionService, type SessionPolicy } from "./domain/sessions/service.js";
+import { DEFAULT_THROTTLE, Throttle, type ThrottleSettings } from "./domain/auth/throttle.js";
 import { ResultService } from "./domain/results/service.js";
 import { studentForAuthorization } from "./domain/auth/service.js";
 import type { Context, Services } from "./graphql/context.js";
@@ -15,10 +19,37 @@ import { handleCors, originPolicy } from "./http/cors.js";
 import { handleProbe } from "./http/probes.js";
 import { BodyTooLarge, readBody } from "./http/body.js";
 import { handleInvigilator, INVIGILATOR_PREFIX } from "./invigilator/http.js";
+import { MIN_ADMIN_TOKEN_CHARS } from "./invigilator/token.js";
 
 export const SOCKET_PATH = "/socket-io";
-/** Largest GraphQL request accepted: far above a paper of long written answers, far below harm. */
+/**
+ * Largest GraphQL request accepted from a signed-in student: far above a paper of long written
+ * answers (a save carries them all), far below harm.
+ */
 export const MAX_BODY_BYTES = 8 * 1024 * 1024;
+/** Largest request without a bearer token: a sign-in or a code redemption is well under 1 KiB. */
+export const MAX_ANONYMOUS_BODY_BYTES = 16 * 1024;
+
+/**
+ * Limits on the operation document itself (the answers travel as variables, outside it). The
+ * largest document the client sends has about 200 tokens, nests 8 deep and uses no alias.
+ */
+export interface QueryLimits {
+  maxTokens: number;
+  maxDepth: number;
+  maxAliases: number;
+}
+export const DEFAULT_QUERY_LIMITS: QueryLimits = { maxTokens: 1500, maxDepth: 12, maxAliases: 10 };
+
+/** Failed sign-ins and code redemptions: strict per account, lenient per address (a school lab may share one). */
+export const DEFAULT_SOURCE_THROTTLE: ThrottleSettings = {
+  ...DEFAULT_THROTTLE,
+  freeFailures: 100,
+  baseDelayMs: 500,
+  maxDelayMs: 30_000,
+  lockoutFailures: 2000,
+  lockoutMs: 10 * 60_000,
+};
 
 const typeDefs = readFileSync(new URL("./schema.graphql", import.meta.url), "utf8");
 
@@ -31,6 +62,20 @@ export interface AppOptions {
   extraOrigins?: string[];
   /** Where unexpected errors are written; secrets never reach it. */
   log?: (message: string) => void;
+  /** Where a line per invigilator action is written (who, what, which session, the outcome). */
+  audit?: (line: string) => void;
+  /** The late hand-in window and the grace of the server's clock. */
+  sessionPolicy?: Partial<SessionPolicy>;
+  /** How failed sign-ins and code redemptions are slowed, per account and per source address. */
+  throttle?: { account?: Partial<ThrottleSettings>; source?: Partial<ThrottleSettings> };
+  queryLimits?: Partial<QueryLimits>;
+  /** How often sessions whose time is over are handed in without their client, in ms. */
+  sweepIntervalMs?: number;
+  /**
+   * False switches off the throttles and the server's clock, and only that: for the load
+   * benchmark to measure what they cost. Never for a real exam.
+   */
+  guards?: boolean;
 }
 
 export interface App {
@@ -49,14 +94,31 @@ export function createApp(options: AppOptions): App {
   const { db } = options;
   const clock = options.clock ?? systemClock;
   const log = options.log ?? ((m: string) => console.error(m));
+  const audit = options.audit ?? ((line: string) => console.log(`${new Date(clock.now()).toISOString()} ${line}`));
+  if (options.adminToken !== undefined && options.adminToken.length < MIN_ADMIN_TOKEN_CHARS) {
+    throw new Error(`The admin token must be at least ${MIN_ADMIN_TOKEN_CHARS} characters long.`);
+  }
   const allowed = originPolicy(options.extraOrigins);
 
+  const guards = options.guards !== false;
   const questionIndex = new QuestionIndex(db);
-  const sessions = new SessionService(db, clock, questionIndex, (session) => hub.publish(session));
+  const policy: SessionPolicy = { ...DEFAULT_SESSION_POLICY, ...options.sessionPolicy, ...(guards ? {} : { serverClock: false }) };
+  const sessions = new SessionService(db, clock, questionIndex, (session) => hub.publish(session), policy);
+  const throttles = {
+    account: new Throttle(clock, { ...DEFAULT_THROTTLE, ...options.throttle?.account }),
+    source: new Throttle(clock, { ...DEFAULT_SOURCE_THROTTLE, ...options.throttle?.source }),
+  };
+  const limits = { ...DEFAULT_QUERY_LIMITS, ...options.queryLimits };
   const services: Services = { db, clock, questionIndex, sessions, results: new ResultService(db, clock, sessions) };
 
-  const yoga = createYoga<{ authorization: string | null }, Context>({
-    schema: createSchema<Context & { authorization: string | null }>({ typeDefs, resolvers }),
+  const yoga = createYoga<{ authorization: string | null; address: string }, Context>({
+    schema: createSchema<Context & { authorization: string | null; address: string }>({ typeDefs, resolvers }),
+    // Checked while the document is parsed and validated, before any resolver runs.
+    plugins: [
+      maxTokensPlugin({ n: limits.maxTokens }),
+      maxDepthPlugin({ n: limits.maxDepth, flattenFragments: true }),
+      maxAliasesPlugin({ n: limits.maxAliases }),
+    ],
     graphqlEndpoint: "/graphql",
     graphiql: false,
     landingPage: false,
@@ -64,7 +126,11 @@ export function createApp(options: AppOptions): App {
     // Refusals carry a code and reach the student as written; anything else is reported as
     // "Unexpected error." and logged here with its stack.
     maskedErrors: true,
-    context: ({ authorization }) => ({ ...services, student: studentForAuthorization(db, clock, authorization) }),
+    context: ({ authorization, address }) => ({
+      ...services,
+      student: studentForAuthorization(db, clock, authorization),
+      guard: guards ? { ...throttles, address } : undefined,
+    }),
   });
 
   const server = http.createServer((req, res) => {
@@ -86,7 +152,7 @@ export function createApp(options: AppOptions): App {
     const url = new URL(req.url ?? "/", "http://localhost");
     if (handleProbe(req, res, url.pathname, clock.now())) return;
     if (url.pathname.startsWith(INVIGILATOR_PREFIX)) {
-      return handleInvigilator(req, res, url.pathname, sessions, options.adminToken);
+      return handleInvigilator(req, res, url.pathname, sessions, options.adminToken, audit);
     }
     if (url.pathname !== "/graphql") {
       res.writeHead(404, { "Content-Type": "text/plain" });
@@ -95,11 +161,13 @@ export function createApp(options: AppOptions): App {
     }
     let body: Buffer | undefined;
     if (req.method === "POST") {
+      const limit = req.headers.authorization?.trim() ? MAX_BODY_BYTES : MAX_ANONYMOUS_BODY_BYTES;
       try {
-        body = await readBody(req, MAX_BODY_BYTES);
+        body = await readBody(req, limit);
       } catch (error) {
         if (!(error instanceof BodyTooLarge)) throw error;
-        const text = graphqlErrorBody(`The request is too large: at most ${MAX_BODY_BYTES / 1024 / 1024} MiB is accepted.`);
+        const size = limit >= 1024 * 1024 ? `${limit / 1024 / 1024} MiB` : `${limit / 1024} KiB`;
+        const text = graphqlErrorBody(`The request is too large: at most ${size} is accepted.`);
         res.writeHead(413, { "Content-Type": "application/json; charset=utf-8", Connection: "close" });
         res.end(text);
         return;
@@ -112,7 +180,7 @@ export function createApp(options: AppOptions): App {
     }
     const response = await yoga.fetch(
       new Request(new URL(url.pathname + url.search, "http://localhost"), { method: req.method, headers, body: body as unknown as BodyInit | undefined }),
-      { authorization: headers.get("authorization") },
+      { authorization: headers.get("authorization"), address: req.socket.remoteAddress ?? "" },
     );
     res.statusCode = response.status;
     response.headers.forEach((value, name) => {
@@ -130,7 +198,16 @@ export function createApp(options: AppOptions): App {
     maxHttpBufferSize: 64 * 1024,
   });
   // Created last, once the channel exists; sessions change only after the server is listening.
-  const hub = new LiveHub(io, db);
+  const hub = new LiveHub(io, db, clock, options.adminToken);
+
+  const sweep = setInterval(() => {
+    try {
+      sessions.sweepTimedOut();
+    } catch (error) {
+      log(`Handing in timed-out sessions failed: ${error instanceof Error ? error.stack ?? error.message : String(error)}`);
+    }
+  }, options.sweepIntervalMs ?? 15_000);
+  sweep.unref();
 
   return {
     server,
@@ -138,6 +215,7 @@ export function createApp(options: AppOptions): App {
     services,
     close: () =>
       new Promise<void>((resolve) => {
+        clearInterval(sweep);
         io.close(() => resolve());
         server.closeAllConnections?.();
       }),

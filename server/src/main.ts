@@ -4,6 +4,7 @@ import { parseArgs } from "node:util";
 import { openDatabase } from "./db/database.js";
 import { createApp } from "./app.js";
 import { seedDemo } from "./seed/demo.js";
+import { MIN_ADMIN_TOKEN_CHARS } from "./invigilator/token.js";
 
 const USAGE = `Usage: npm start -- --port <port> --db <file> [--seed demo] [--host <address>]
   --port        port to listen on (default 4000)
@@ -11,7 +12,7 @@ const USAGE = `Usage: npm start -- --port <port> --db <file> [--seed demo] [--ho
   --seed demo   when the database holds no school yet, fill it with the demo school
   --host        address to listen on (default 127.0.0.1)
   --cors-origin another browser origin to admit (repeatable)
-Environment: CBT_ADMIN_TOKEN switches on the invigilator interface with that bearer token.`;
+Environment: CBT_ADMIN_TOKEN (at least 16 characters) switches on the invigilator interface with that bearer token.`;
 
 async function main(): Promise<void> {
   const { values } = parseArgs({
@@ -50,6 +51,10 @@ async function main(): Promise<void> {
   }
 
   const adminToken = process.env.CBT_ADMIN_TOKEN?.trim() || undefined;
+  if (adminToken !== undefined && adminToken.length < MIN_ADMIN_TOKEN_CHARS) {
+    console.error(`CBT_ADMIN_TOKEN is too short: use at least ${MIN_ADMIN_TOKEN_CHARS} characters (for example: head -c 24 /dev/urandom | base64).`);
+    process.exit(2);
+  }
   const app = createApp({ db, adminToken, extraOrigins: values["cors-origin"] });
   app.server.listen(port, values.host, () => {
     const address = app.server.address();

@@ -4,7 +4,7 @@ import { join } from "node:path";
 import type { AddressInfo } from "node:net";
 import { io as connect, type Socket } from "socket.io-client";
 import { openDatabase, type Db } from "../src/db/database.js";
-import { createApp, type App } from "../src/app.js";
+import { createApp, type App, type AppOptions } from "../src/app.js";
 import { ManualClock } from "../src/clock.js";
 import { seedDemo, DEMO_PASSWORD } from "../src/seed/demo.js";
 
@@ -23,7 +23,8 @@ export interface TestServer {
   clock: ManualClock;
   gql<T = Record<string, any>>(query: string, variables?: Record<string, unknown>, token?: string): Promise<GraphQLAnswer<T>>;
   login(studentId: string, password?: string): Promise<{ token: string; id: string }>;
-  socket(options?: { origin?: string }): Promise<Socket>;
+  /** A live-channel socket presenting `token` (a student's sign-in or the admin token) in its handshake. */
+  socket(options?: { origin?: string; token?: string }): Promise<Socket>;
   invigilate(method: string, path: string, body?: unknown, token?: string): Promise<{ status: number; body: any }>;
   close(): Promise<void>;
 }
@@ -32,7 +33,9 @@ export interface TestServer {
  * A real server on a loopback port over a fresh SQLite file. `seed` fills the database; the demo
  * school is the default. Time moves only when a test advances the clock.
  */
-export async function startServer(options: { seed?: (db: Db, now: number) => void | Promise<void>; adminToken?: string | null } = {}): Promise<TestServer> {
+export async function startServer(
+  options: { seed?: (db: Db, now: number) => void | Promise<void>; adminToken?: string | null; app?: Partial<AppOptions> } = {},
+): Promise<TestServer> {
   const dir = mkdtempSync(join(tmpdir(), "cbt-server-test-"));
   const db = openDatabase(join(dir, "test.db"));
   const clock = new ManualClock();
@@ -42,6 +45,8 @@ export async function startServer(options: { seed?: (db: Db, now: number) => voi
     clock,
     adminToken: options.adminToken === null ? undefined : (options.adminToken ?? ADMIN_TOKEN),
     log: () => {},
+    audit: () => {},
+    ...options.app,
   });
   await new Promise<void>((resolve) => app.server.listen(0, "127.0.0.1", resolve));
   const url = `http://127.0.0.1:${(app.server.address() as AddressInfo).port}`;
@@ -70,9 +75,10 @@ export async function startServer(options: { seed?: (db: Db, now: number) => voi
       if (!answer.data?.studentLogin) throw new Error(`login failed: ${JSON.stringify(answer.errors)}`);
       return { token: answer.data.studentLogin.token, id: answer.data.studentLogin.student.id };
     },
-    async socket({ origin } = {}) {
+    async socket({ origin, token } = {}) {
       const socket = connect(url, {
         path: "/socket-io",
+        auth: token ? { token } : undefined,
         forceNew: true,
         reconnection: false,
         transports: origin ? ["polling"] : ["websocket"],

@@ -31,8 +31,8 @@ describe("live sessions: rooms, broadcasts and the invigilator interface", () =>
   after(() => server.close());
 
   it("broadcasts every change of a session to its paper's room only", async () => {
-    const watcher = await server.socket();
-    const otherPaper = await server.socket();
+    const watcher = await server.socket({ token: ADMIN_TOKEN });
+    const otherPaper = await server.socket({ token: ADMIN_TOKEN });
     assert.deepEqual(await joinRoom(watcher, IDS.type), { ok: true });
     assert.deepEqual(await joinRoom(otherPaper, IDS.otherType), { ok: true });
     const seen = collect(watcher, "studentExamSession");
@@ -63,12 +63,12 @@ describe("live sessions: rooms, broadcasts and the invigilator interface", () =>
   });
 
   it("refuses to join the room of an unknown paper", async () => {
-    const socket = await server.socket();
+    const socket = await server.socket({ token: ADMIN_TOKEN });
     assert.deepEqual(await joinRoom(socket, "no-such-paper"), { ok: false, error: "Unknown exam type" });
   });
 
   it("pauses, resumes and extends (a running total) through the endpoint, each broadcast", async () => {
-    const watcher = await server.socket();
+    const watcher = await server.socket({ token: ADMIN_TOKEN });
     await joinRoom(watcher, IDS.type);
     const act = async (action: string, body?: unknown) => {
       const event = nextEvent(watcher, "studentExamSession");
@@ -90,7 +90,7 @@ describe("live sessions: rooms, broadcasts and the invigilator interface", () =>
   });
 
   it("drives the same endpoint from the command-line tool", async () => {
-    const watcher = await server.socket();
+    const watcher = await server.socket({ token: ADMIN_TOKEN });
     await joinRoom(watcher, IDS.type);
     const event = nextEvent(watcher, "studentExamSession", 15000);
     const cli = fileURLToPath(new URL("../src/invigilator/cli.ts", import.meta.url));
@@ -109,7 +109,7 @@ describe("live sessions: rooms, broadcasts and the invigilator interface", () =>
   });
 
   it("force-submits, and the client's own hand-in of that session still gets its grades within the late window", async () => {
-    const watcher = await server.socket();
+    const watcher = await server.socket({ token: ADMIN_TOKEN });
     await joinRoom(watcher, IDS.type);
     const event = nextEvent(watcher, "studentExamSession");
     assert.equal((await server.invigilate("POST", `sessions/${sessionId}/submit`)).status, 200);

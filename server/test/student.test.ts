@@ -59,11 +59,14 @@ describe("sign-in shapes on the demo school", () => {
     assert.equal(examMeta.settings.grading, null);
     assert.equal(examMeta.settings.security.maxViolations, 3);
 
+    // A resume answers alike for an unknown code, an unused one and a wrong name, so it cannot
+    // tell valid codes without spending them.
     const refusals: [object, string, RegExp][] = [
       [{ ...input }, "CONFLICT", /already been used/],
-      [{ ...input, isResuming: true, firstName: "Someone" }, "FORBIDDEN", /name does not match/],
+      [{ ...input, isResuming: true, firstName: "Someone" }, "NOT_FOUND", /^This exam code and name do not match an exam already started/],
       [{ ...input, code: "NOPE-0000" }, "NOT_FOUND", /^Invalid exam code$/],
-      [{ ...input, code: DEMO_CODES.entrance[1], isResuming: true }, "NOT_FOUND", /not been used yet/],
+      [{ ...input, code: DEMO_CODES.entrance[1], isResuming: true }, "NOT_FOUND", /^This exam code and name do not match an exam already started/],
+      [{ ...input, code: "NOPE-0000", isResuming: true }, "NOT_FOUND", /^This exam code and name do not match an exam already started/],
       [{ ...input, firstName: "   " }, "BAD_USER_INPUT", /first name/],
     ];
     for (const [variables, code, message] of refusals) {

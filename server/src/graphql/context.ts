@@ -5,6 +5,7 @@ import type { SessionService } from "../domain/sessions/service.js";
 import type { ResultService } from "../domain/results/service.js";
 import type { StudentRow } from "../domain/students/service.js";
 import { unauthenticated } from "../errors.js";
+import type { Guard } from "../domain/auth/service.js";
 
 export interface Services {
   db: Db;
@@ -17,6 +18,8 @@ export interface Services {
 export interface Context extends Services {
   /** The student the bearer token belongs to, or null. */
   student: StudentRow | null;
+  /** Counts failed sign-ins and code redemptions of this request's account and address. */
+  guard?: Guard;
 }
 
 export function requireStudent(ctx: Context): StudentRow {

@@ -1,8 +1,8 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
-import { timingSafeEqual, createHash } from "node:crypto";
 import { InvigilatorError, type SessionService } from "../domain/sessions/service.js";
 import { liveRow } from "../live/hub.js";
-import { readBody } from "../http/body.js";
+import { BodyTooLarge, readBody } from "../http/body.js";
+import { adminTokenMatches } from "./token.js";
 
 export const INVIGILATOR_PREFIX = "/invigilator/";
 const ACTIONS = new Set(["pause", "resume", "extend", "submit", "flag"]);
@@ -13,13 +13,15 @@ function send(res: ServerResponse, status: number, body: unknown) {
   res.end(text);
 }
 
-// Compared as digests so that neither the length nor the content of the token leaks through timing.
 function tokenMatches(header: string | undefined, adminToken: string): boolean {
   const match = /^Bearer\s+(\S+)\s*$/i.exec(header ?? "");
-  if (!match) return false;
-  const digest = (s: string) => createHash("sha256").update(s).digest();
-  return timingSafeEqual(digest(match[1]), digest(adminToken));
+  return match != null && adminTokenMatches(match[1], adminToken);
 }
+
+const EXTEND_BODY_BYTES = 4096;
+
+/** Whatever a client sent, made safe for one line of a log: printable, and not too long. */
+const loggable = (text: string) => JSON.stringify(text.length > 200 ? `${text.slice(0, 200)}…` : text);
 
 /**
  * The invigilators' endpoint:
@@ -34,11 +36,23 @@ export async function handleInvigilator(
   path: string,
   sessions: SessionService,
   adminToken: string | undefined,
+  audit: (line: string) => void,
 ): Promise<void> {
   if (!adminToken) return send(res, 503, { error: "The invigilator interface is switched off: no admin token is set." });
-  if (!tokenMatches(req.headers.authorization, adminToken)) return send(res, 401, { error: "A valid admin token is required." });
+  const from = req.socket.remoteAddress ?? "";
+  if (!tokenMatches(req.headers.authorization, adminToken)) {
+    if (req.method === "POST") audit(`invigilator refused from=${from} ${req.method} ${loggable(path)} status=401`);
+    return send(res, 401, { error: "A valid admin token is required." });
+  }
 
-  const parts = path.slice(INVIGILATOR_PREFIX.length).split("/").map(decodeURIComponent);
+  let parts: string[];
+  try {
+    parts = path.slice(INVIGILATOR_PREFIX.length).split("/").map(decodeURIComponent);
+  } catch {
+    return send(res, 400, { error: "The address holds a malformed escape (a % not followed by two hex digits)." });
+  }
+  const record = (action: string, sessionId: string, status: number, detail = "") =>
+    audit(`invigilator action=${action} session=${loggable(sessionId)} from=${from} status=${status}${detail}`);
   try {
     if (req.method === "GET" && parts.length === 3 && parts[0] === "exam-types" && parts[2] === "sessions") {
       return send(res, 200, { sessions: sessions.listForType(parts[1]).map(liveRow) });
@@ -46,20 +60,37 @@ export async function handleInvigilator(
     if (req.method === "POST" && parts.length === 3 && parts[0] === "sessions" && ACTIONS.has(parts[2])) {
       const [, sessionId, action] = parts;
       let session;
-      if (action === "pause") session = sessions.pause(sessionId);
-      else if (action === "resume") session = sessions.resume(sessionId);
-      else if (action === "submit") session = sessions.forceEnd(sessionId, "SUBMITTED");
-      else if (action === "flag") session = sessions.forceEnd(sessionId, "FLAGGED");
-      else {
-        const text = (await readBody(req, 4096)).toString("utf8");
-        let seconds: unknown;
-        try {
-          seconds = (JSON.parse(text) as { seconds?: unknown }).seconds;
-        } catch {
-          return send(res, 400, { error: 'The body must be JSON like {"seconds": 300}.' });
+      let detail = "";
+      try {
+        if (action === "pause") session = sessions.pause(sessionId);
+        else if (action === "resume") session = sessions.resume(sessionId);
+        else if (action === "submit") session = sessions.forceEnd(sessionId, "SUBMITTED");
+        else if (action === "flag") session = sessions.forceEnd(sessionId, "FLAGGED");
+        else {
+          let text: string;
+          try {
+            text = (await readBody(req, EXTEND_BODY_BYTES)).toString("utf8");
+          } catch (error) {
+            if (!(error instanceof BodyTooLarge)) throw error;
+            record(action, sessionId, 400);
+            return send(res, 400, { error: `The body is too large: at most ${EXTEND_BODY_BYTES} bytes are accepted.` });
+          }
+          let seconds: unknown;
+          try {
+            seconds = (JSON.parse(text) as { seconds?: unknown } | null)?.seconds;
+          } catch {
+            // The input is not repeated back: the answer says what is expected instead.
+            record(action, sessionId, 400);
+            return send(res, 400, { error: 'The body must be JSON like {"seconds": 300}.' });
+          }
+          detail = ` seconds=${typeof seconds === "number" ? seconds : "?"}`;
+          session = sessions.extend(sessionId, typeof seconds === "number" ? seconds : NaN);
         }
-        session = sessions.extend(sessionId, typeof seconds === "number" ? seconds : NaN);
+      } catch (error) {
+        if (error instanceof InvigilatorError) record(action, sessionId, error.status, detail);
+        throw error;
       }
+      record(action, sessionId, 200, `${detail} student=${session.student_id} outcome=${session.status}`);
       return send(res, 200, { session: liveRow(session) });
     }
     return send(res, 404, { error: "Unknown invigilator request." });

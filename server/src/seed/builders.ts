@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
 import type { Db } from "../db/database.js";
 import type { ExamSettings, ExamTypeSettings } from "../domain/exams/settings.js";
-import { sha256 } from "../domain/auth/passwords.js";
+import { newExamCode, sha256 } from "../domain/auth/passwords.js";
 
 /**
  * Chained builders for seed data, shared by the demo, the tests and the load benchmark. Each
@@ -202,10 +202,20 @@ export class TypeSeed {
     return new PaperSeed(this.db, id, fields.subjectId);
   }
 
-  /** An exam code for a walk-up candidate; only its hash is stored. */
+  /**
+   * An exam code of the caller's choosing, for demo and test data only: a readable code can be
+   * guessed. Real codes come from `newCode`.
+   */
   code(code: string): this {
     this.db.prepare("INSERT INTO exam_codes (code_hash, exam_type_id) VALUES (?, ?)").run(sha256(code.toUpperCase()), this.id);
     return this;
+  }
+
+  /** A new exam code of 65 random bits for a walk-up candidate; only its hash is stored. */
+  newCode(): string {
+    const code = newExamCode();
+    this.code(code);
+    return code;
   }
 
   override(studentId: string, fields: { extraTime?: number | null; attemptLimit?: number | null; allowAccess?: boolean | null }): this {

@@ -43,3 +43,13 @@ export function sha256(text: string): string {
 export function newToken(): string {
   return randomBytes(32).toString("base64url");
 }
+
+// Without I, L, O and U, so that no two characters are mistaken for each other when typed.
+const CODE_ALPHABET = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+
+/** A walk-up candidate's exam code: 13 characters of 5 random bits each (65 bits), as XXXX-XXXX-XXXXX. */
+export function newExamCode(): string {
+  const bytes = randomBytes(13);
+  const chars = [...bytes].map((b) => CODE_ALPHABET[b & 31]).join("");
+  return `${chars.slice(0, 4)}-${chars.slice(4, 8)}-${chars.slice(8)}`;
+}

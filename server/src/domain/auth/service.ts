@@ -1,9 +1,43 @@
 import { stmt, type Db } from "../../db/database.js";
 import type { Clock } from "../../clock.js";
+import { GraphQLError } from "graphql";
 import { badInput, conflict, forbidden, notFound, unauthenticated } from "../../errors.js";
 import { findExam, findExamType, papersOf } from "../exams/catalog.js";
 import { createExternalCandidate, findStudent, findStudentByStudentId, type StudentRow } from "../students/service.js";
 import { newToken, sha256, verifyPassword } from "./passwords.js";
+import type { Throttle } from "./throttle.js";
+
+/**
+ * Failed tries counted against the account (a student ID, an exam code) and against the address
+ * they came from. Without one (measuring, tools) nothing is counted.
+ */
+export interface Guard {
+  account: Throttle;
+  source: Throttle;
+  /** The address the request came from. */
+  address: string;
+}
+
+async function guarded<T>(guard: Guard | undefined, accountKey: string, attempt: () => T | Promise<T>): Promise<T> {
+  if (!guard) return attempt();
+  const sourceKey = `source:${guard.address}`;
+  guard.account.check([accountKey]);
+  guard.source.check([sourceKey]);
+  try {
+    const result = await attempt();
+    guard.account.succeed(accountKey);
+    return result;
+  } catch (error) {
+    // Only a wrong guess counts; a form left empty or a closed exam is not one.
+    if (error instanceof GraphQLError && GUESS_CODES.has(String(error.extensions.code))) {
+      guard.account.fail([accountKey]);
+      guard.source.fail([sourceKey]);
+    }
+    throw error;
+  }
+}
+
+const GUESS_CODES = new Set(["UNAUTHENTICATED", "NOT_FOUND", "CONFLICT"]);
 
 /** A sign-in lasts a school day and a half: long enough for any paper, short enough to expire overnight. */
 export const TOKEN_LIFETIME_MS = 36 * 60 * 60 * 1000;
@@ -45,14 +79,17 @@ export async function studentLogin(
   clock: Clock,
   studentId: string,
   password: string,
+  guard?: Guard,
 ): Promise<{ token: string; student: StudentRow }> {
   const id = requireText(studentId, "student ID");
   if (password.length > 1024) throw badInput("The password is too long.");
-  const student = findStudentByStudentId(db, id);
-  // Always pay for one hash, so the answer time does not tell whether the ID exists.
-  const ok = await verifyPassword(password, student?.is_external ? null : student?.password_hash);
-  if (!student || !ok) throw unauthenticated("Incorrect student ID or password.");
-  return { token: issueToken(db, clock, student.id), student };
+  return guarded(guard, `student:${id.toLowerCase()}`, async () => {
+    const student = findStudentByStudentId(db, id);
+    // Always pay for one hash, so the answer time does not tell whether the ID exists.
+    const ok = await verifyPassword(password, student?.is_external ? null : student?.password_hash);
+    if (!student || !ok) throw unauthenticated("Incorrect student ID or password.");
+    return { token: issueToken(db, clock, student.id), student };
+  });
 }
 
 export interface RedeemInput {
@@ -65,6 +102,13 @@ export interface RedeemInput {
 const sameName = (a: string, b: string) => a.trim().replace(/\s+/g, " ").toLowerCase() === b.trim().replace(/\s+/g, " ").toLowerCase();
 
 /**
+ * The one answer of a resume that finds nothing: an unknown code, a code not used yet and a used
+ * code with another name must read alike, or a resume would tell valid codes without spending them.
+ */
+export const NO_SUCH_RESUME =
+  "This exam code and name do not match an exam already started. Check both, or untick the resume box to start.";
+
+/**
  * Redeems a one-time exam code. A first redemption creates the candidate; afterwards only a
  * resume with the same names gets back in, so a code passed on to someone else is useless.
  */
@@ -72,14 +116,17 @@ export function redeemExamCode(
   db: Db,
   clock: Clock,
   input: RedeemInput,
-): { token: string; student: StudentRow; examTypeId: string } {
+  guard?: Guard,
+): Promise<{ token: string; student: StudentRow; examTypeId: string }> {
   const code = requireText(input.code, "exam code");
   const firstName = requireText(input.firstName, "first name");
   const lastName = requireText(input.lastName, "last name");
-  return db.transaction(() => {
-    const row = stmt(db, "SELECT * FROM exam_codes WHERE code_hash = ?").get(sha256(code.toUpperCase())) as
+  const hash = sha256(code.toUpperCase());
+  return guarded(guard, `code:${hash}`, () => db.transaction(() => {
+    const row = stmt(db, "SELECT * FROM exam_codes WHERE code_hash = ?").get(hash) as
       | { code_hash: string; exam_type_id: string; student_id: string | null }
       | undefined;
+    if (input.isResuming && !row?.student_id) throw notFound(NO_SUCH_RESUME);
     if (!row) throw notFound("Invalid exam code");
     const type = findExamType(db, row.exam_type_id);
     const exam = type && findExam(db, type.exam_id);
@@ -87,11 +134,8 @@ export function redeemExamCode(
     if (papersOf(db, type.id).length === 0) throw forbidden("This exam code has no papers to sit yet.");
 
     if (input.isResuming) {
-      if (!row.student_id) throw notFound("This exam code has not been used yet. Untick the resume box to start.");
-      const student = findStudent(db, row.student_id)!;
-      if (!sameName(student.first_name, firstName) || !sameName(student.last_name, lastName)) {
-        throw forbidden("The name does not match the one this exam code was first used with.");
-      }
+      const student = findStudent(db, row.student_id!)!;
+      if (!sameName(student.first_name, firstName) || !sameName(student.last_name, lastName)) throw notFound(NO_SUCH_RESUME);
       return { token: issueToken(db, clock, student.id), student, examTypeId: type.id };
     }
     if (row.student_id) {
@@ -104,7 +148,7 @@ export function redeemExamCode(
       row.code_hash,
     );
     return { token: issueToken(db, clock, student.id), student, examTypeId: type.id };
-  })();
+  })());
 }
 
 /** The exam type an external candidate was registered for by their code, if any. */

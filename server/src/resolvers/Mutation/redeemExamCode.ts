@@ -4,8 +4,8 @@ import { candidateSettings } from "../../domain/exams/service.js";
 import { examSettings, examTypeSettings, findExam, findExamType, papersOf } from "../../domain/exams/catalog.js";
 import { studentView } from "../../graphql/views.js";
 
-export function redeemExamCode(_: unknown, args: { input: RedeemInput }, ctx: Context) {
-  const { token, student, examTypeId } = redeem(ctx.db, ctx.clock, args.input);
+export async function redeemExamCode(_: unknown, args: { input: RedeemInput }, ctx: Context) {
+  const { token, student, examTypeId } = await redeem(ctx.db, ctx.clock, args.input, ctx.guard);
   const type = findExamType(ctx.db, examTypeId)!;
   const exam = findExam(ctx.db, type.exam_id)!;
   return {
