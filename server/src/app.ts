@@ -89,6 +89,16 @@ function graphqlErrorBody(message: string) {
   return JSON.stringify({ errors: [{ message, extensions: { code: "BAD_USER_INPUT" } }] });
 }
 
+function withoutOriginalErrors(answer: Buffer): Buffer {
+  try {
+    const body = JSON.parse(answer.toString("utf8")) as { errors?: { extensions?: Record<string, unknown> }[] };
+    for (const error of body.errors ?? []) delete error.extensions?.originalError;
+    return Buffer.from(JSON.stringify(body));
+  } catch {
+    return Buffer.from(graphqlErrorBody("The request could not be read."));
+  }
+}
+
 /** Builds the HTTP server with GraphQL, the live channel, the probes and the invigilator endpoint. */
 export function createApp(options: AppOptions): App {
   const { db } = options;
@@ -117,7 +127,8 @@ export function createApp(options: AppOptions): App {
     plugins: [
       maxTokensPlugin({ n: limits.maxTokens }),
       maxDepthPlugin({ n: limits.maxDepth, flattenFragments: true }),
-      maxAliasesPlugin({ n: limits.maxAliases }),
+      // `__typename` is counted too: aliases of it cost as much to answer as any other field.
+      maxAliasesPlugin({ n: limits.maxAliases, allowList: [] }),
     ],
     graphqlEndpoint: "/graphql",
     graphiql: false,
@@ -184,9 +195,12 @@ export function createApp(options: AppOptions): App {
     );
     res.statusCode = response.status;
     response.headers.forEach((value, name) => {
-      if (!name.startsWith("access-control-")) res.setHeader(name, value);
+      if (!name.startsWith("access-control-") && name !== "content-length") res.setHeader(name, value);
     });
-    res.end(Buffer.from(await response.arrayBuffer()));
+    const answer = Buffer.from(await response.arrayBuffer());
+    // A request the server could not read (bad JSON, no query) is answered with what was wrong,
+    // never with the text that was sent.
+    res.end(response.status === 400 ? withoutOriginalErrors(answer) : answer);
   }
 
   const io = new SocketServer(server, {

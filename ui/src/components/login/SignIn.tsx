@@ -9,6 +9,7 @@ import { serverMessage } from "../helpers/graphqlErrors";
 import { newNotification } from "../helpers/notification";
 import { NotificationLayer } from "../portal/NotificationLayer";
 import { runMutation } from "../query/client";
+import { renewLiveChannelSignIn } from "../query/liveChannel";
 import "../styles/login/SignIn.css";
 import { Button } from "../ui/Button";
 import { KeyIcon, LockIcon, PersonIcon, StudentCapIcon } from "../ui/icons";
@@ -101,6 +102,7 @@ function StudentForm({ fields, onSwitch }: { fields: StudentFields; onSwitch: ()
       return;
     }
     writeStoredText(STORAGE_KEYS.token, payload.token);
+    renewLiveChannelSignIn();
     dispatch(setStudent(payload.student));
     dispatch(setNotification(newNotification("success", "Login successful")));
     navigate("/dashboard");
@@ -180,6 +182,7 @@ function CodeForm({ fields, onSwitch }: { fields: CodeFields; onSwitch: () => vo
       return;
     }
     writeStoredText(STORAGE_KEYS.token, payload.token);
+    renewLiveChannelSignIn();
     dispatch(setStudent(payload.student));
     dispatch(setExam(payload.examMeta));
     dispatch(resetNotification());

@@ -16,6 +16,7 @@ import {
   type ConnectionState,
 } from "./liveChannelState";
 import { EMPTY_SESSION_FEED, parseSessionMessage, sessionFeedAfter, type SessionFeed } from "./liveSessionFeed";
+import { readToken } from "../../store/persistence";
 
 export type { ConnectionState } from "./liveChannelState";
 export type { FeedSessionRow, SessionFeed } from "./liveSessionFeed";
@@ -77,14 +78,37 @@ interface LiveChannel {
 }
 
 let channel: LiveChannel | null = null;
+/** The sign-in token the live connection presented when it was last opened. */
+let presentedToken = "";
 
-/** Creates the page's single live connection (once) and starts connecting at once. */
+/**
+ * Creates the page's single live connection (once) and starts connecting at once. Every opening
+ * presents the stored sign-in token in the handshake: the service sends a student only the rows
+ * of their own session, so it must know whose socket this is.
+ */
 export function createLiveChannel(url: string = LIVE_SERVER_URL): Socket {
   if (!channel) {
-    const socket = io(url, LIVE_CHANNEL_OPTIONS);
+    const socket = io(url, {
+      ...LIVE_CHANNEL_OPTIONS,
+      auth: (done: (data: { token: string }) => void) => {
+        presentedToken = readToken();
+        done({ token: presentedToken });
+      },
+    });
     channel = { socket, state: trackConnectionState(socket) };
   }
   return channel.socket;
+}
+
+/**
+ * Opens the live connection again when the stored sign-in is not the one it presented (it was
+ * opened on the sign-in screen, before any token existed). Called right after a sign-in, while no
+ * screen follows the connection; a connection not yet made presents the new token by itself.
+ */
+export function renewLiveChannelSignIn(): void {
+  if (!channel || readToken() === presentedToken) return;
+  const { socket } = channel;
+  if (socket.connected || socket.active) socket.disconnect().connect();
 }
 
 /** The page's live connection; created on first use if start-up has not made it yet. */
