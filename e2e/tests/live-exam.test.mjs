@@ -169,7 +169,7 @@ async function waitUntil(condition, what, ms = 10000) {
 }
 
 describe("the invigilator's orders on the exam screen", () => {
-  it("ignores another session's row, pauses, resumes, extends, applies a pause made while the server was away, and hands in once", async () => {
+  it("receives no other session's row, pauses, resumes, extends, applies a pause made while the server was away, and hands in once", async () => {
     const watch = await watchedPage();
     const { page } = watch;
     try {
@@ -187,10 +187,8 @@ describe("the invigilator's orders on the exam screen", () => {
       const { sessionId } = await storedMeta(page);
       await waitUntil(() => watch.sent.some((p) => p.includes('"joinExamRoom",{"examTypeId":"type-paper-1"}')), "the room joined");
 
-      // Another session's pause reaches the room, and this screen goes on.
-      const rowsBefore = sessionRows(watch).length;
+      // Another session's pause is not sent to this student at all, and this screen goes on.
       await invigilate(other, "pause");
-      await waitUntil(() => sessionRows(watch).length > rowsBefore, "the other session's row arrived");
       const running = await clockSecs(page);
       await page.waitForTimeout(1500);
       assert.equal(await pauseOverlay(page).count(), 0);
@@ -200,6 +198,8 @@ describe("the invigilator's orders on the exam screen", () => {
       // Pause: the overlay, and a clock standing still.
       await invigilate(sessionId, "pause");
       await pauseOverlay(page).waitFor();
+      assert.ok(sessionRows(watch).length > 0, "this session's own rows arrive");
+      assert.ok(sessionRows(watch).every((p) => p.includes(sessionId) && !p.includes(other)), "only this session's rows arrive");
       const held = await clockSecs(page);
       await page.waitForTimeout(2500);
       assert.equal(await clockSecs(page), held, "the clock stands still while paused");

@@ -3,11 +3,15 @@
  * loopback, against the real server in its own process. Prints saves per second and latency
  * percentiles for each N. A program that prints figures, not a test: nothing here passes or fails.
  *
- *   npm --prefix server run bench -- [--students 100,500,1000] [--seconds 20] [--watchers 1]
+ * Each N runs twice, against two server processes over copies of one database: one with the
+ * guards on (as every exam runs) and one with them off (no throttles, no server clock), so the
+ * two rows side by side show what the guards cost. `--guards on` or `--guards off` runs one only.
+ *
+ *   npm --prefix server run bench -- [--students 100,500,1000] [--seconds 20] [--watchers 1] [--guards both|on|off]
  *     [--server-node-arg=--cpu-prof ...]   (extra Node options for the server process, for profiling)
  */
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir, cpus, loadavg } from "node:os";
 import { readFileSync } from "node:fs";
@@ -35,11 +39,15 @@ const { values } = parseArgs({
     seconds: { type: "string", default: "20" },
     watchers: { type: "string", default: "1" },
     "server-node-arg": { type: "string", multiple: true, default: [] },
+    guards: { type: "string", default: "both" },
   },
 });
 const counts = values.students!.split(",").map(Number);
 const seconds = Number(values.seconds);
 const watchers = Number(values.watchers);
+const guardModes = values.guards === "both" ? ["on", "off"] : [values.guards!];
+/** The invigilators' token of the benchmark's servers: room watchers present it, as invigilators do. */
+const ADMIN_TOKEN = "bench-invigilator-token-0123456789";
 
 interface Student {
   token: string;
@@ -107,9 +115,10 @@ function freePort(): Promise<number> {
   });
 }
 
-async function startServer(dbFile: string, port: number): Promise<ChildProcess> {
-  const main = fileURLToPath(new URL("../src/main.ts", import.meta.url));
-  const child = spawn(process.execPath, [...values["server-node-arg"]!, "--import", "tsx", main, "--port", String(port), "--db", dbFile], {
+async function startServer(dbFile: string, port: number, guards: string): Promise<ChildProcess> {
+  const main = fileURLToPath(new URL("./serve.ts", import.meta.url));
+  const args = ["--port", String(port), "--db", dbFile, "--guards", guards, "--admin-token", ADMIN_TOKEN];
+  const child = spawn(process.execPath, [...values["server-node-arg"]!, "--import", "tsx", main, ...args], {
     cwd: fileURLToPath(new URL("..", import.meta.url)),
     stdio: ["ignore", "pipe", "inherit"],
   });
@@ -244,19 +253,25 @@ async function main() {
   db.close();
   console.log("done.");
 
-  const port = await freePort();
-  const server = await startServer(dbFile, port);
-  const url = `http://127.0.0.1:${port}`;
-  const sockets = await Promise.all(
-    Array.from({ length: watchers }, async () => {
-      const socket = connect(url, { path: "/socket-io", transports: ["websocket"], forceNew: true });
-      await new Promise<void>((resolve) => socket.once("connect", () => resolve()));
-      await new Promise((resolve) => socket.emit("joinExamRoom", { examTypeId: typeId }, resolve));
-      return socket;
-    }),
-  );
+  const servers = new Map<string, { server: ChildProcess; url: string; sockets: ReturnType<typeof connect>[] }>();
   let broadcasts = 0;
-  sockets.forEach((s) => s.on("studentExamSession", () => broadcasts++));
+  for (const guards of guardModes) {
+    const file = join(dir, `bench-guards-${guards}.db`);
+    copyFileSync(dbFile, file);
+    const port = await freePort();
+    const server = await startServer(file, port, guards);
+    const url = `http://127.0.0.1:${port}`;
+    const sockets = await Promise.all(
+      Array.from({ length: watchers }, async () => {
+        const socket = connect(url, { path: "/socket-io", transports: ["websocket"], forceNew: true, auth: { token: ADMIN_TOKEN } });
+        await new Promise<void>((resolve) => socket.once("connect", () => resolve()));
+        await new Promise((resolve) => socket.emit("joinExamRoom", { examTypeId: typeId }, resolve));
+        return socket;
+      }),
+    );
+    sockets.forEach((s) => s.on("studentExamSession", () => broadcasts++));
+    servers.set(guards, { server, url, sockets });
+  }
 
   const payloadBytes = JSON.stringify(layout.map((q) => ({ subjectId: q.subjectId, sectionId: q.sectionId, id: q.id, answer: q.options[0] }))).length;
   console.log(
@@ -265,32 +280,37 @@ async function main() {
       `${watchers} room watcher(s).`,
   );
   console.log(`Load average before the run: ${loadavg().map((l) => l.toFixed(2)).join(" ")} (the machine is shared).`);
-  console.log("students  saves/s  expected/s  p50 ms  p95 ms  p99 ms  max ms  errors  server CPU ms/save  server CPU use  client CPU use");
+  console.log("students  guards  saves/s  expected/s  p50 ms  p95 ms  p99 ms  max ms  errors  server CPU ms/save  server CPU use  client CPU use");
   try {
     for (const n of counts) {
-      const r = await run(url, server.pid!, students.slice(0, n), layout);
-      console.log(
-        [
-          String(n).padStart(8),
-          r.perSecond.toFixed(1).padStart(8),
-          (n / (SAVE_INTERVAL_MS / 1000)).toFixed(1).padStart(11),
-          r.p50.toFixed(1).padStart(7),
-          r.p95.toFixed(1).padStart(7),
-          r.p99.toFixed(1).padStart(7),
-          r.max.toFixed(1).padStart(7),
-          String(r.errors).padStart(7),
-          r.serverCpuMsPerSave.toFixed(2).padStart(19),
-          `${(r.serverCpuShare * 100).toFixed(0)}%`.padStart(15),
-          `${(r.clientCpuShare * 100).toFixed(0)}%`.padStart(15),
-        ].join(" "),
-      );
-      for (const [kind, count] of r.errorKinds) console.log(`          ${count} × ${kind}`);
+      for (const [guards, { server, url }] of servers) {
+        const r = await run(url, server.pid!, students.slice(0, n), layout);
+        console.log(
+          [
+            String(n).padStart(8),
+            guards.padStart(7),
+            r.perSecond.toFixed(1).padStart(8),
+            (n / (SAVE_INTERVAL_MS / 1000)).toFixed(1).padStart(11),
+            r.p50.toFixed(1).padStart(7),
+            r.p95.toFixed(1).padStart(7),
+            r.p99.toFixed(1).padStart(7),
+            r.max.toFixed(1).padStart(7),
+            String(r.errors).padStart(7),
+            r.serverCpuMsPerSave.toFixed(2).padStart(19),
+            `${(r.serverCpuShare * 100).toFixed(0)}%`.padStart(15),
+            `${(r.clientCpuShare * 100).toFixed(0)}%`.padStart(15),
+          ].join(" "),
+        );
+        for (const [kind, count] of r.errorKinds) console.log(`          ${count} × ${kind}`);
+      }
     }
-    console.log(`Broadcasts received per watcher: ${watchers ? Math.round(broadcasts / watchers) : 0}.`);
+    console.log(`Broadcasts received per watcher: ${watchers ? Math.round(broadcasts / watchers / servers.size) : 0} per server.`);
   } finally {
-    sockets.forEach((s) => s.disconnect());
-    server.kill("SIGTERM");
-    await new Promise((resolve) => server.once("exit", resolve));
+    for (const { server, sockets } of servers.values()) {
+      sockets.forEach((s) => s.disconnect());
+      server.kill("SIGTERM");
+      await new Promise((resolve) => server.once("exit", resolve));
+    }
     rmSync(dir, { recursive: true, force: true });
   }
 }
