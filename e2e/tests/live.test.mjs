@@ -112,15 +112,13 @@ describe("live channel against the reference server", () => {
     assert.equal((await states())[0], "disconnected");
   });
 
-  it("ignores a row for another session of the same paper", async () => {
+  it("receives no row of another session of the same paper", async () => {
     const before = await live(() => window.livePage.messages);
     await invigilate(sessions.bola.sessionId, "pause");
-    await page.waitForFunction((n) => window.livePage.messages > n, before);
-    await page.waitForTimeout(300); // room for a render that must not come
-    assert.equal(await live(() => window.livePage.state().exam.paused), false);
-    assert.equal(await live(() => window.livePage.feeds.at(-1).session), null);
     await invigilate(sessions.bola.sessionId, "resume");
-    await page.waitForFunction((n) => window.livePage.messages > n + 1, before);
+    await page.waitForTimeout(300); // room for a message that must not come
+    assert.equal(await live(() => window.livePage.messages), before, "a student is sent only their own session's rows");
+    assert.equal(await live(() => window.livePage.state().exam.paused), false);
   });
 
   it("applies pause, resume and an extension in order", async () => {
