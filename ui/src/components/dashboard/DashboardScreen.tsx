@@ -1,4 +1,3 @@
-import { useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { setExam } from "../../store/ExamStore";
 import { resetNotification, setNotification } from "../../store/NotificationStore";
@@ -7,7 +6,6 @@ import { useBackStepLock } from "../App/backStepLock";
 import { NameCase } from "../helpers/casing";
 import { newNotification } from "../helpers/notification";
 import { NotificationLayer } from "../portal/NotificationLayer";
-import { runQuery } from "../query/client";
 import "../styles/dashboard/Dashboard.css";
 import { DateControl } from "../ui/DateControl";
 import { ChartIcon, ChevronRightIcon, CogIcon, PlayIcon, SparkIcon } from "../ui/icons";
@@ -16,17 +14,15 @@ import {
   activeExamId,
   formatTimeAllowed,
   ineligibleReason,
-  questionIdsFor,
   startButtonOf,
   startRefusal,
   type ExamInfo,
-  type SessionInfo,
   type StudentInfo,
 } from "./dashboardRules";
 import { examMetaFromDashboard, type ExamInfo as RecordsExamInfo, type ExamPaperInfo } from "../exam/records/examMeta";
-import { EXISTING_SESSION } from "./operations";
 import { StudentDetails } from "./StudentDetails";
 import { useExamInfo } from "./useExamInfo";
+import { NO_PAPER, usePaperChoice } from "./usePaperChoice";
 
 const NO_ACTIVE_EXAM = "Your school doesn't have an active exam. Contact your school administrator for more info.";
 const NO_PAPERS = "You have no questions for this exam. Contact your school administrator for more info.";
@@ -41,33 +37,10 @@ export default function DashboardScreen() {
   const examId = activeExamId(student);
   const { exam, loading } = useExamInfo(examId, student.class?.class?.class);
 
-  const [paperId, setPaperId] = useState<string | null>(null);
-  const [questionIds, setQuestionIds] = useState<string[]>([]);
-  const [session, setSession] = useState<SessionInfo | null>(null);
-  const [checking, setChecking] = useState(false);
+  const { paperId, questionIds, session, checking, choosePaper } = usePaperChoice(exam, student);
 
   const reason = exam ? ineligibleReason(exam, student) : null;
   const button = startButtonOf(exam, paperId !== null, checking, session);
-
-  async function choosePaper(value: string) {
-    setSession(null);
-    if (value === "select") {
-      setPaperId(null);
-      setQuestionIds([]);
-      return;
-    }
-    setPaperId(value);
-    const paper = exam?.types?.find((t) => t.id === value);
-    setQuestionIds(paper && exam ? questionIdsFor(paper, exam, student) : []);
-    if (!student.id) return;
-    setChecking(true);
-    const { data } = await runQuery<{ existingSession: SessionInfo | null }>(EXISTING_SESSION, {
-      variables: { examType: value, student: student.id },
-      fetchPolicy: "network-only",
-    });
-    setSession(data?.existingSession ?? null);
-    setChecking(false);
-  }
 
   function start() {
     if (checking) return;
@@ -144,10 +117,10 @@ export default function DashboardScreen() {
               <select
                 className="dashboard-select"
                 aria-label="Exam type"
-                value={paperId ?? "select"}
-                onChange={(e) => void choosePaper(e.target.value)}
+                value={paperId ?? NO_PAPER}
+                onChange={(e) => choosePaper(e.target.value)}
               >
-                <option value="select">Select Exam Type</option>
+                <option value={NO_PAPER}>Select Exam Type</option>
                 {(exam?.types ?? []).map((t) => (
                   <option key={t.id} value={t.id}>
                     {NameCase(t.type)}
