@@ -9,6 +9,8 @@ const pureModules = [
   "src/components/ui/textFieldRules.ts",
   "src/components/ui/dateText.ts",
   "src/components/ui/calculator/evaluate.ts",
+  "src/components/ui/calculator/calculatorState.ts",
+  "src/components/ui/floatingWindow/toolLayout.ts",
   "src/components/portal/statusCard.ts",
   "src/lib/**/*.ts",
   "src/components/exam/records/*.ts",

@@ -12,6 +12,8 @@ import { NotificationLayer } from "../portal/NotificationLayer";
 import { StatusCard } from "../portal/StatusCard";
 import { runMutation } from "../query/client";
 import "../styles/exam/ExamScreen.css";
+import { Calculator } from "../ui/calculator/Calculator";
+import { Notes } from "../ui/notes/Notes";
 import { RenderHTML } from "../ui/RenderHTML";
 import { Time } from "./clock/Time";
 import { useLiveOverrides } from "./live/useLiveOverrides";
@@ -203,7 +205,10 @@ export default function ExamScreen() {
             <img src={student.school.branding.logo} alt="school logo" className="exam-logo" />
           )}
           <span className="exam-school">{NameCase(student.school?.name ?? "")}</span>
-          <div className="exam-tools" />
+          <div className="exam-tools">
+            <Calculator />
+            <Notes />
+          </div>
           <div className="exam-title">
             <span>{NameCase(meta.name ?? "")}</span>
             <span>{NameCase(meta.type ?? "")}</span>
