@@ -151,6 +151,47 @@ TEST(Application, ServesOnlyTheAppOrigin)
     EXPECT_TRUE(application.serve_app_request("cbt://elsewhere/index.html").is_error());
 }
 
+TEST(Application, APageThatKeepsEndingItsProcessGetsTheStoppedPage)
+{
+    FakePlatform platform;
+    Application application(platform, packed_assets());
+    ASSERT_FALSE(application.run().is_error());
+    platform.loaded.clear();
+
+    // Three endings inside a minute reload the page where it was.
+    for (int i = 0; i < 3; ++i) {
+        application.page_process_ended("cbt://localhost/exam");
+        platform.clock += std::chrono::seconds(5);
+    }
+    EXPECT_EQ(platform.reload_count, 3);
+    EXPECT_TRUE(platform.loaded.empty());
+
+    // The fourth, 15 s after the first, shows the host's page, which leads back to the exam.
+    application.page_process_ended("cbt://localhost/exam");
+    EXPECT_EQ(platform.reload_count, 3);
+    ASSERT_EQ(platform.loaded.size(), 1u);
+    EXPECT_EQ(platform.loaded[0], "cbt://localhost/_host/page-stopped?from=/exam");
+
+    // Its process ending as well leaves it be, rather than loading it over and over.
+    application.page_process_ended(platform.loaded[0]);
+    EXPECT_EQ(platform.loaded.size(), 1u);
+    EXPECT_EQ(platform.reload_count, 3);
+
+    // A minute after the first reload, a reload is allowed again.
+    platform.clock += std::chrono::seconds(45);
+    application.page_process_ended("cbt://localhost/exam");
+    EXPECT_EQ(platform.reload_count, 4);
+
+    // The page is the host's own, whatever the UI's table holds, with a way back.
+    auto page = application.serve_app_request("cbt://localhost/_host/page-stopped?from=/exam");
+    ASSERT_FALSE(page.is_error());
+    EXPECT_EQ(page.value().content_type, "text/html");
+    std::string const html(page.value().bytes.begin(), page.value().bytes.end());
+    EXPECT_NE(html.find("The page stopped working"), std::string::npos);
+    EXPECT_NE(html.find("Try again"), std::string::npos);
+    EXPECT_TRUE(application.serve_app_request("https://elsewhere/_host/page-stopped").is_error());
+}
+
 namespace {
 
 // Runs posted tasks until `done` holds, as the main loop would while workers finish.

@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -54,6 +55,7 @@ public:
     void destroy_main_window() override { }
     Result<void> relaunch() override { return {}; }
     HostProcess host_process() const override { return process; }
+    std::chrono::steady_clock::time_point now() const override { return clock; }
     void show_fatal_error(std::string_view message) override { fatal_errors.emplace_back(message); }
 
     // Runs posted tasks, including ones they post, until none is left.
@@ -75,6 +77,8 @@ public:
     }
 
     HostProcess process;
+    // Moved on by the test; starts at an arbitrary fixed point.
+    std::chrono::steady_clock::time_point clock { std::chrono::hours(1000) };
     bool fail_window_creation { false };
     std::function<void()> while_running;
     PlatformClient* client { nullptr };

@@ -111,6 +111,9 @@ Result<ServedAsset> Application::serve_app_request(std::string_view uri)
     // The scheme handler sees every host of the scheme; only the app origin has assets.
     if (url_origin(uri) != app_origin)
         return Error::not_found("not found");
+    // The host's own page stands beside the UI's assets, whatever they hold.
+    if (url_path(uri) == stopped_page_path)
+        return ServedAsset { std::vector<std::uint8_t>(stopped_page_source.begin(), stopped_page_source.end()), "text/html" };
     return serve_asset_request(m_assets, url_path(uri));
 }
 
@@ -130,11 +133,18 @@ NavigationDecision Application::decide_navigation(std::string_view uri, Navigati
     return url_origin(uri) == app_origin ? NavigationDecision::Allow : NavigationDecision::Refuse;
 }
 
-void Application::page_process_ended()
+void Application::page_process_ended(std::string_view page_uri)
 {
-    // The page is gone with its process. Loading it again brings the UI back where it was: its
-    // state is in local storage and its route in the address.
-    m_platform.reload();
+    switch (m_page_recovery.page_process_ended(m_platform.now(), is_stopped_page_address(page_uri))) {
+    case RecoveryAction::Reload:
+        m_platform.reload();
+        return;
+    case RecoveryAction::ShowStoppedPage:
+        m_platform.load(stopped_page_address(page_uri));
+        return;
+    case RecoveryAction::LeaveAsIs:
+        return;
+    }
 }
 
 void Application::register_process_facility()

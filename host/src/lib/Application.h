@@ -4,6 +4,7 @@
 #include "Bridge.h"
 #include "Grant.h"
 #include "Identity.h"
+#include "PageRecovery.h"
 #include "Platform.h"
 #include "WorkerPool.h"
 #include "update/Updater.h"
@@ -31,7 +32,7 @@ public:
     Result<ServedAsset> serve_app_request(std::string_view uri) override;
     void handle_bridge_message(BridgeSender const&, std::string_view message, Responder) override;
     NavigationDecision decide_navigation(std::string_view uri, NavigationKind) override;
-    void page_process_ended() override;
+    void page_process_ended(std::string_view page_uri) override;
 
     static PageScripts page_scripts();
 
@@ -49,6 +50,7 @@ private:
     WorkerPool m_workers;
     Bridge m_bridge;
     ExitAction m_exit_action { ExitAction::Exit };
+    PageRecovery m_page_recovery;
 };
 
 }

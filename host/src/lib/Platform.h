@@ -5,6 +5,7 @@
 #include "Identity.h"
 #include "Result.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -62,8 +63,9 @@ public:
     virtual Result<ServedAsset> serve_app_request(std::string_view uri) = 0;
     virtual void handle_bridge_message(BridgeSender const&, std::string_view message, Responder) = 0;
     virtual NavigationDecision decide_navigation(std::string_view uri, NavigationKind) = 0;
-    // The process showing the page ended without being asked to.
-    virtual void page_process_ended() = 0;
+    // The process showing the page ended without being asked to; `page_uri` is the address the
+    // page was showing.
+    virtual void page_process_ended(std::string_view page_uri) = 0;
 };
 
 // The seam between the display-free application and a desktop web-view toolkit. One
@@ -92,6 +94,8 @@ public:
     // Starts this executable again with the arguments it was started with.
     virtual Result<void> relaunch() = 0;
     virtual HostProcess host_process() const { return {}; }
+    // The clock the application's time limits are measured on.
+    virtual std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
     virtual void show_fatal_error(std::string_view message) = 0;
 };
 

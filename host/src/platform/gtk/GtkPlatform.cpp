@@ -407,8 +407,10 @@ gboolean GtkPlatform::on_decide_policy(WebKitPolicyDecision* decision, WebKitPol
 
 void GtkPlatform::on_web_process_terminated(WebKitWebProcessTerminationReason reason)
 {
-    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && m_client)
-        m_client->page_process_ended();
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !m_client)
+        return;
+    char const* uri = m_view ? webkit_web_view_get_uri(m_view.get()) : nullptr;
+    m_client->page_process_ended(uri ? uri : "");
 }
 
 void GtkPlatform::on_automation_started(WebKitAutomationSession* session)
