@@ -3,11 +3,10 @@
 // The gallery page mounts `TextEditor` under a store; `editorPage.value` is the last report.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, openPage } from "../lib/browser.mjs";
-import { startStaticServer } from "../lib/staticServer.mjs";
+import { describe, it } from "node:test";
+import { openPage } from "../lib/browser.mjs";
+import { useTestRig } from "../lib/testRig.mjs";
 
-const GALLERY = new URL("../../ui/dist-gallery/", import.meta.url).pathname;
 const SCREENSHOTS = new URL("../screenshots/", import.meta.url).pathname;
 const PASTE_FIXTURES = new URL("../../ui/tests/fixtures/paste/", import.meta.url);
 const LOST_TAIL = "couldn't be pasted. Add pictures with the image button and retype equations with the maths button.";
@@ -33,29 +32,19 @@ const OFFICE_PASTES = [
   },
 ];
 
-let gallery;
-let browser;
-
-before(async () => {
-  gallery = await startStaticServer(GALLERY);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await gallery?.close();
-});
+const rig = useTestRig({ server: false, app: false, gallery: true });
 
 /**
  * Opens the editor page (optionally with a starting value, or an owner that echoes each report
  * `echoDelay` milliseconds late), focused at the end of the document.
  */
 async function openEditor(t, { value, echoDelay, width = 1100, height = 760 } = {}) {
-  const { context, page } = await openPage(browser, { width, height });
+  const { context, page } = await openPage(rig.browser, { width, height });
   t.after(() => context.close());
   const query = new URLSearchParams();
   if (value !== undefined) query.set("value", value);
   if (echoDelay !== undefined) query.set("echoDelay", String(echoDelay));
-  await page.goto(`${gallery.url}/editor.html?${query}`);
+  await page.goto(`${rig.gallery.url}/editor.html?${query}`);
   await page.locator(".ProseMirror").waitFor();
   // A press in the editing area's padding gives the editor the focus.
   await page.locator(".rte-body").click({ position: { x: 4, y: 4 } });

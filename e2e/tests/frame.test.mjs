@@ -1,35 +1,17 @@
 // The UI frame in a real browser: routes and guards, the back-step lock, the crash guard, and
 // screenshots of the shared surfaces.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, openPage } from "../lib/browser.mjs";
-import { startStaticServer } from "../lib/staticServer.mjs";
+import { describe, it } from "node:test";
+import { openPage } from "../lib/browser.mjs";
+import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 
-const SHOTS = new URL("../screenshots/", import.meta.url).pathname;
-const GALLERY = new URL("../../ui/dist-gallery/", import.meta.url).pathname;
-
-let app;
-let gallery;
-let browser;
-
-before(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  app = await startStaticServer();
-  gallery = await startStaticServer(GALLERY);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.close();
-  await gallery?.close();
-});
+const rig = useTestRig({ server: false, gallery: true });
 
 const signedIn = { token: "t0k3n", student: JSON.stringify({ firstName: "Ada", lastName: "Obi" }) };
 
 async function visit(path, storage) {
-  const { context, page } = await openPage(browser, { storage, origin: app.url });
-  await page.goto(app.url + path);
+  const { context, page } = await openPage(rig.browser, { storage, origin: rig.app.url });
+  await page.goto(rig.app.url + path);
   return { context, page };
 }
 
@@ -75,7 +57,7 @@ describe("routes and guards", () => {
 
 describe("crash guard", () => {
   it("shows the crash screen when a view fails, and Reload brings the app back", async () => {
-    const { context, page } = await openPage(browser, { storage: signedIn, origin: app.url });
+    const { context, page } = await openPage(rig.browser, { storage: signedIn, origin: rig.app.url });
     // Break one browser function the dashboard uses while drawing, for the first load only.
     await context.addInitScript(() => {
       if (sessionStorage.getItem("crash-used")) return;
@@ -87,7 +69,7 @@ describe("crash guard", () => {
     const logged = [];
     page.on("console", (m) => m.type() === "error" && logged.push(m.text()));
     try {
-      await page.goto(app.url + "/dashboard");
+      await page.goto(rig.app.url + "/dashboard");
       await page.getByText("Something went wrong").waitFor();
       assert.ok(logged.some((t) => t.startsWith("CBT crash caught by ErrorBoundary:")), logged.join("\n"));
       await page.screenshot({ path: SHOTS + "crash-screen.png" });
@@ -112,9 +94,9 @@ describe("shared surfaces", () => {
   ];
   for (const [name, query, text] of shots) {
     it(`draws ${name}`, async () => {
-      const { context, page } = await openPage(browser);
+      const { context, page } = await openPage(rig.browser);
       try {
-        await page.goto(gallery.url + "/" + query);
+        await page.goto(rig.gallery.url + "/" + query);
         await page.getByText(text, { exact: false }).first().waitFor();
         await page.waitForTimeout(500); // let entrance animations finish before the shot
         await page.screenshot({ path: `${SHOTS}${name}.png` });
@@ -125,9 +107,9 @@ describe("shared surfaces", () => {
   }
 
   it("the pause overlay shows only on the exam screen", async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage(rig.browser);
     try {
-      await page.goto(gallery.url + "/?paused=1&path=/dashboard");
+      await page.goto(rig.gallery.url + "/?paused=1&path=/dashboard");
       await page.getByText("Sample screen").waitFor();
       assert.equal(await page.getByText("Assessment Paused").count(), 0);
     } finally {

@@ -6,20 +6,16 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, openPage } from "../lib/browser.mjs";
+import { openPage } from "../lib/browser.mjs";
 import { graphql, signIn } from "../lib/graphql.mjs";
 import { E2E_ADMIN_TOKEN, startReferenceServer } from "../lib/referenceServer.mjs";
-import { startStaticServer } from "../lib/staticServer.mjs";
-
-const GALLERY = new URL("../../ui/dist-gallery/", import.meta.url).pathname;
-const SHOTS = new URL("../screenshots/", import.meta.url).pathname;
+import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 const EXAM = "exam-first-term-2026";
 const PAPER = "type-paper-1";
 
-let dir;
-let server;
-let gallery;
-let browser;
+// The server keeps its data in a file of its own, so a test can kill it and start it again on it.
+const dir = mkdtempSync(join(tmpdir(), "cbt-live-"));
+const rig = useTestRig({ dbFile: join(dir, "exam.db"), app: false, gallery: true });
 let page;
 let context;
 const sessions = {};
@@ -29,7 +25,7 @@ const wire = [];
 const operations = [];
 
 async function invigilate(sessionId, action, body) {
-  const res = await fetch(`${server.url}/invigilator/sessions/${sessionId}/${action}`, {
+  const res = await fetch(`${rig.server.url}/invigilator/sessions/${sessionId}/${action}`, {
     method: "POST",
     headers: { authorization: `Bearer ${E2E_ADMIN_TOKEN}`, "content-type": "application/json" },
     body: body ? JSON.stringify(body) : undefined,
@@ -39,9 +35,9 @@ async function invigilate(sessionId, action, body) {
 
 /** Signs `studentId` in and starts and begins a session on Paper 1, waiting out the briefing. */
 async function runningSession(studentId) {
-  const { token, student } = await signIn(server.url, studentId);
+  const { token, student } = await signIn(rig.server.url, studentId);
   const started = await graphql(
-    server.url,
+    rig.server.url,
     "mutation($input: StartExamSessionInput!) { startExamSession(input: $input) { sessionId } }",
     { input: { exam: EXAM, examType: PAPER, student: student.id } },
     token,
@@ -53,7 +49,7 @@ async function begin({ token, sessionId }) {
   const deadline = Date.now() + 40000;
   for (;;) {
     try {
-      await graphql(server.url, "mutation($input: BeginExamSessionInput!) { beginExamSession(input: $input) { status } }", { input: { sessionId } }, token);
+      await graphql(rig.server.url, "mutation($input: BeginExamSessionInput!) { beginExamSession(input: $input) { status } }", { input: { sessionId } }, token);
       return;
     } catch (error) {
       if (!/begin in/.test(error.message) || Date.now() > deadline) throw error;
@@ -73,18 +69,15 @@ const resyncs = () => operations.filter((o) => /existingSession/.test(o.query) &
 const notice = (text) => page.locator("#notification").getByText(text, { exact: true });
 
 before(async () => {
-  dir = mkdtempSync(join(tmpdir(), "cbt-live-"));
-  server = await startReferenceServer({ dbFile: join(dir, "exam.db") });
-  gallery = await startStaticServer(GALLERY);
-  browser = await launchBrowser();
+  await rig.ready;
   sessions.ada = await runningSession("CRA/2026/001");
   sessions.bola = await runningSession("CRA/2026/002");
   await Promise.all([begin(sessions.ada), begin(sessions.bola)]);
 
   const { token, student, sessionId } = sessions.ada;
   const meta = { name: "first term examination 2026", type: "paper 1", examId: EXAM, examTypeId: PAPER, sessionId, time: 1800, initialTime: 1800 };
-  ({ context, page } = await openPage(browser, {
-    origin: gallery.url,
+  ({ context, page } = await openPage(rig.browser, {
+    origin: rig.gallery.url,
     storage: { token, student: JSON.stringify(student), exam: JSON.stringify(meta), time: "1800" },
   }));
   page.on("websocket", (ws) => ws.on("framesent", (frame) => wire.push(String(frame.payload))));
@@ -93,15 +86,12 @@ before(async () => {
     if (request.url().includes("/socket-io/")) wire.push(request.postData() ?? "");
     if (request.url().endsWith("/graphql")) operations.push(JSON.parse(request.postData()));
   });
-  await page.goto(`${gallery.url}/live.html`);
+  await page.goto(`${rig.gallery.url}/live.html`);
 });
 
 after(async () => {
   await context?.close();
-  await browser?.close();
-  await gallery?.close();
-  await server?.stop();
-  if (dir) rmSync(dir, { recursive: true, force: true });
+  rmSync(dir, { recursive: true, force: true });
 });
 
 describe("live channel against the reference server", () => {
@@ -156,7 +146,7 @@ describe("live channel against the reference server", () => {
     const resyncsBefore = resyncs();
     const messagesBefore = await live(() => window.livePage.messages);
     const clockAtCut = await clockSecs();
-    await server.stop({ signal: "SIGKILL" });
+    await rig.server.stop({ signal: "SIGKILL" });
 
     await page.waitForFunction((n) => window.livePage.states.slice(n).includes("failed") && !window.livePage.online, from, { timeout: 90000 });
     const cut = (await states()).slice(from);
@@ -168,7 +158,7 @@ describe("live channel against the reference server", () => {
 
     // Hold the probes back until the pause is made, so the pause can only arrive by the resync.
     await page.route(/generate_204|cdn-cgi\/trace/, (route) => route.abort("connectionrefused"));
-    server = await startReferenceServer({ dbFile: join(dir, "exam.db") });
+    rig.server = await startReferenceServer({ dbFile: join(dir, "exam.db") });
     await invigilate(sessions.ada.sessionId, "pause");
     assert.equal(await live(() => window.livePage.states.at(-1)), "failed", "nothing reopened the channel but the monitor");
     await page.unroute(/generate_204|cdn-cgi\/trace/);

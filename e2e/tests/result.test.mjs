@@ -4,12 +4,11 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, openPage } from "../lib/browser.mjs";
+import { openPage } from "../lib/browser.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
-import { startStaticServer } from "../lib/staticServer.mjs";
+import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 import { SITTINGS, sitAndHandIn } from "../fixtures/results/handIn.mjs";
 
-const SHOTS = new URL("../screenshots/", import.meta.url).pathname;
 const fixture = (name) => JSON.parse(readFileSync(new URL(`../fixtures/results/${name}.json`, import.meta.url), "utf8"));
 
 const COMPLETED = "You have successfully completed your exam. This is how you performed.";
@@ -39,23 +38,13 @@ const grading = (fields = {}) => ({
   },
 });
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startStaticServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.close();
-});
+const rig = useTestRig({ server: false });
 
 /** Opens "/result" with a signed-in student, `meta` and `result` stored, as after a hand-in. */
 async function showResult(result, meta = grading(), { width = 1280, height = 800 } = {}) {
   const storage = { token: "t0k3n", student: JSON.stringify(student), exam: JSON.stringify(meta), result: JSON.stringify(result) };
-  const { context, page } = await openPage(browser, { width, height, storage, origin: app.url });
-  await page.goto(app.url + "/result");
+  const { context, page } = await openPage(rig.browser, { width, height, storage, origin: rig.app.url });
+  await page.goto(rig.app.url + "/result");
   await page.locator('[data-screen="Result"]').waitFor();
   // Formulas are drawn after placing; let the fonts settle before reading sizes or taking shots.
   await page.evaluate(() => document.fonts.ready);
@@ -150,9 +139,9 @@ describe("result screen", () => {
 
   it("without a handed-in result the student is sent to the dashboard", async () => {
     const storage = { token: "t0k3n", student: JSON.stringify(student), exam: JSON.stringify(grading()), result: "[]" };
-    const { context, page } = await openPage(browser, { storage, origin: app.url });
+    const { context, page } = await openPage(rig.browser, { storage, origin: rig.app.url });
     try {
-      await page.goto(app.url + "/result");
+      await page.goto(rig.app.url + "/result");
       await page.locator('[data-screen="Dashboard"]').waitFor();
       assert.equal(new URL(page.url()).pathname, "/dashboard");
       assert.equal(await page.locator('[data-screen="Result"]').count(), 0);

@@ -7,11 +7,10 @@
 // without the sanitiser; the control test proves they are live and the detector sees them.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, openPage } from "../lib/browser.mjs";
-import { startStaticServer } from "../lib/staticServer.mjs";
+import { before, describe, it } from "node:test";
+import { openPage } from "../lib/browser.mjs";
+import { useTestRig } from "../lib/testRig.mjs";
 
-const GALLERY = new URL("../../ui/dist-gallery/", import.meta.url).pathname;
 const fixture = (name) => JSON.parse(readFileSync(new URL(`../fixtures/${name}`, import.meta.url), "utf8"));
 const injections = fixture("script-injection.json");
 const kept = fixture("kept-markup.json");
@@ -20,21 +19,11 @@ const kept = fixture("kept-markup.json");
 // the control below runs the same wait and sees every live payload fire within it.
 const SETTLE_MS = 1000;
 
-let gallery;
-let browser;
-
-before(async () => {
-  gallery = await startStaticServer(GALLERY);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await gallery?.close();
-});
+const rig = useTestRig({ server: false, app: false, gallery: true });
 
 async function openContentPage() {
-  const { context, page } = await openPage(browser);
-  await page.goto(`${gallery.url}/sanitiser.html`);
+  const { context, page } = await openPage(rig.browser);
+  await page.goto(`${rig.gallery.url}/sanitiser.html`);
   await page.waitForFunction(() => window.contentPage !== undefined);
   return { context, page };
 }

@@ -2,34 +2,21 @@
 // the host's own bridge script, and the page's clock under the test's control for the six-hourly
 // re-check. Screenshots of the card's three states on the sign-in screen.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, openPage } from "../lib/browser.mjs";
+import { describe, it } from "node:test";
+import { openPage } from "../lib/browser.mjs";
 import { installFakeHost, updateRecord } from "../lib/fakeHostBridge.mjs";
-import { startStaticServer } from "../lib/staticServer.mjs";
+import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 
-const SHOTS = new URL("../screenshots/", import.meta.url).pathname;
 const SIX_HOURS = "06:00:00";
 const NOTES = "Faster saving of written answers.\nThe calculator keeps its history.";
 const SIGNATURE_ERROR = "the update's signature does not match its bytes";
 
-let app;
-let browser;
-
-before(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  app = await startStaticServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.close();
-});
+const rig = useTestRig({ server: false });
 
 /** The sign-in screen with the host stand-in behind it; `errors` collects the notice's console errors. */
 async function openApp(options) {
-  const { context, page } = await openPage(browser);
+  const { context, page } = await openPage(rig.browser);
   const errors = [];
   page.on("console", (message) => {
     // Only the notice's own lines: the sign-in screen's requests to the absent exam server fail too.
@@ -37,7 +24,7 @@ async function openApp(options) {
   });
   const host = await installFakeHost(page, options);
   await page.clock.install();
-  await page.goto(app.url + "/");
+  await page.goto(rig.app.url + "/");
   await page.locator('[data-screen="Sign in"]').waitFor();
   return { context, page, host, errors };
 }
