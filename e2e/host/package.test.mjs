@@ -120,6 +120,9 @@ describe("Linux package", () => {
         return found.status === 0 && window !== "";
       });
       assert.equal(run(["xdotool", "getwindowpid", window]).trim(), String(program.pid));
+      // The desktop finds the entry (its name and icon) for the running window by its class.
+      const windowClass = run(["xprop", "-id", window, "WM_CLASS"], { env: desktop.env });
+      assert.ok(windowClass.includes(`"${entry.match(/^StartupWMClass=(.*)$/m)[1]}"`), windowClass);
       await waitFor("a request from the app origin", () => origins.has("cbt://localhost"));
       fs.mkdirSync(screenshots, { recursive: true });
       // Drawn when the sign-in screen's background photo is up: hundreds of colours, where an
