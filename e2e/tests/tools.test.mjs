@@ -211,6 +211,22 @@ describe("calculator and notes pad on the exam screen", () => {
     await openTool(page, "Calculator", calc(page));
     await openTool(page, "Notes", notes(page));
     assert.equal(await notes(page).locator(".ProseMirror").innerText(), "from an earlier exam");
+
+    // Emptied notes are stored as an empty paragraph; a formula is stored as a formula element and
+    // drawn again when the window opens anew.
+    await notes(page).locator(".ProseMirror").click();
+    await page.waitForFunction(() => document.activeElement?.closest('[aria-label="Notes"]'));
+    await page.keyboard.press("Control+a");
+    await page.keyboard.press("Backspace");
+    await page.waitForFunction(() => localStorage.getItem("studentNotes") === "<p></p>");
+    await page.keyboard.type("Area $$x^2$$ ");
+    await page.waitForFunction(() => (localStorage.getItem("studentNotes") ?? "").includes('data-latex="x^2"'));
+    await notes(page).getByRole("button", { name: "Close Notes window" }).click();
+    await notes(page).waitFor({ state: "detached" });
+    await openTool(page, "Notes", notes(page));
+    assert.equal(await notes(page).locator(".ProseMirror .katex").count(), 1);
+    assert.equal(await calc(page).getByTestId("calc-expression").textContent(), "0", "the notes' keys reached the calculator");
+    await page.evaluate(() => localStorage.setItem("studentNotes", "<p>from an earlier exam</p>"));
     assert.equal((await frameBox(calc(page))).x, 1000);
 
     // The application window shrinks to 680 px: both windows are moved inside and stored so.
