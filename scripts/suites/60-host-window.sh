@@ -19,16 +19,9 @@ cmake --build build -j2 --target tav-cbt tav-cbt-automation tav-cbt-automation-n
 rm -rf build/package
 (cd build && cpack -G DEB > /dev/null)
 
-display=120
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1366x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
-openbox > /dev/null 2>&1 &
-openbox=$!
-trap 'kill $openbox $xvfb 2>/dev/null || true' EXIT
-sleep 0.5
+. scripts/lib/virtual-display.sh
+virtual_display_start 120
+trap virtual_display_stop EXIT
 
 # A hung window would otherwise hold the whole test command.
 timeout 600 node --test --test-concurrency=1 e2e/host/
