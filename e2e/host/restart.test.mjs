@@ -3,7 +3,8 @@
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
 import { hostBinary, hostProcesses, makeHostEnvironment } from "./lib/hostEnvironment.mjs";
-import { newSession, sleep, startDriver, waitFor } from "./lib/webdriver.mjs";
+import { newSession, startDriver, waitFor } from "./lib/webdriver.mjs";
+import { findWindow } from "./lib/windowClose.mjs";
 
 const desktop = makeHostEnvironment();
 after(() => desktop.remove());
@@ -32,8 +33,8 @@ test("local storage survives the host's restart", async () => {
     return now.length ? now : null;
   });
   await waitFor("the old host to end", () => !hostProcesses().includes(first));
-  // Let the new host come up, then end it the way a student closing the window would.
-  await sleep(2000);
+  // Once the new host's window is up, end it the way a student closing the window would.
+  await waitFor("the new host's window", () => findWindow("TAV CBT", second));
   process.kill(second, "SIGTERM");
   await waitFor("the new host to end", () => !hostProcesses().includes(second));
   await page.delete();

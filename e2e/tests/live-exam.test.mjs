@@ -190,9 +190,8 @@ describe("the invigilator's orders on the exam screen", () => {
       // Another session's pause is not sent to this student at all, and this screen goes on.
       await invigilate(other, "pause");
       const running = await clockSecs(page);
-      await page.waitForTimeout(1500);
+      await waitUntil(async () => (await clockSecs(page)) < running, "the clock runs on");
       assert.equal(await pauseOverlay(page).count(), 0);
-      assert.ok((await clockSecs(page)) < running, "the clock runs on");
       await invigilate(other, "resume");
 
       // Pause: the overlay, and a clock standing still.

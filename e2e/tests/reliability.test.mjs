@@ -19,22 +19,32 @@ after(() => {
 
 const signInPage = (page, studentId) => signInThroughScreen(page, rig.app.url, studentId);
 
-/** Answers the current question: its first option, or a line of text in its editor. */
+/** The answers as this computer holds them: its copy in local storage (question id → answer). */
+const localAnswers = (page) =>
+  page.evaluate(() => Object.fromEntries(JSON.parse(localStorage.getItem("responses") ?? "[]").flat(2).map((r) => [r.id, r.answer])));
+
+/**
+ * Answers the current question: its first option, or a line of text in its editor. Returns once
+ * this computer's copy holds the answer (the page writes that copy at most every quarter second).
+ */
 async function answerHere(page, text) {
-  if (await page.locator(".ProseMirror").count()) {
+  const before = await localAnswers(page);
+  const editor = (await page.locator(".ProseMirror").count()) > 0;
+  if (editor) {
     await page.locator(".ProseMirror").click();
     await page.keyboard.press("End");
     await page.keyboard.type(text);
-    return;
+  } else {
+    await page.locator(".question-options .cbt-radio label").first().click();
   }
-  await page.locator(".question-options .cbt-radio label").first().click();
+  await page.waitForFunction(
+    ({ before, text }) =>
+      JSON.parse(localStorage.getItem("responses") ?? "[]")
+        .flat(2)
+        .some((r) => typeof r.answer === "string" && r.answer !== (before[r.id] ?? null) && (text === null || r.answer.includes(text))),
+    { before, text: editor ? text : null },
+  );
 }
-
-/** The answers as this computer holds them (the whole copy is written within a quarter second). */
-const localAnswers = async (page) => {
-  await page.waitForTimeout(400);
-  return page.evaluate(() => Object.fromEntries(JSON.parse(localStorage.getItem("responses")).flat(2).map((r) => [r.id, r.answer])));
-};
 
 const serverAnswers = (studentId, examType) => serverSession(rig.server.url, studentId, examType);
 
@@ -65,9 +75,10 @@ describe("the server goes away in the middle of an exam", () => {
       for (let i = 0; i < 4; i++) {
         await page.getByRole("button", { name: "Next", exact: true }).click();
         await answerHere(page, `Typed while the server was away ${i}.`);
+        // The student takes a while over each answer; debounced saves and retries fail meanwhile.
         await page.waitForTimeout(2500);
       }
-      await page.waitForTimeout(8000); // debounced saves and early retries fail meanwhile
+      await page.waitForTimeout(8000);
       rig.server = await startReferenceServer({ dbFile });
 
       const expected = await localAnswers(page);
@@ -92,7 +103,6 @@ describe("the server goes away in the middle of an exam", () => {
       await rig.server.stop();
       await page.getByRole("button", { name: "Next", exact: true }).click();
       await answerHere(page, "Given during the outage.");
-      await page.waitForTimeout(500);
       expected = await localAnswers(page);
       // The computer restarts: the profile (local storage) survives, the page does not.
       const profile = await context.storageState();
