@@ -1,0 +1,248 @@
+// The road of one exam as a student walks it at the keyboard and the mouse, written once for both
+// engines (see driver.mjs): sign-in; the dashboard's paper selector flipped with the arrow keys;
+// back steps that must go nowhere; the briefing's wait and countdown; the exam screen with an arrow
+// key held for 15 seconds and rapid pallet clicks; an option; a 2,000-character essay typed with
+// cursor moves; a flag with a comment; the autosave reaching the server; a reload keeping every
+// answer; the hand-in; the result and its review. Every screen is shot as `<prefix>-<screen>.png`.
+//
+// Along the road the page's history calls are counted (the engine allows 100 `pushState` and
+// `replaceState` calls together per 10 seconds), and the crash screen must never show.
+import assert from "node:assert/strict";
+import { setTimeout as sleep } from "node:timers/promises";
+import { serverSession } from "./flows.mjs";
+
+const CRASH = "Something went wrong";
+const FLAGGED = "Thanks — this question has been flagged for your teacher to review.";
+
+/** Installs a counter of history calls in the page (again after each load). */
+const COUNT_HISTORY = `
+  if (!History.prototype.__counted) {
+    const calls = (window.__historyCalls = []);
+    for (const name of ["pushState", "replaceState"]) {
+      const original = History.prototype[name];
+      History.prototype[name] = function (...args) {
+        calls.push(Date.now());
+        return original.apply(this, args);
+      };
+    }
+    History.prototype.__counted = true;
+  }
+  return true;`;
+
+/** The most history calls within any 10 seconds so far on this page. */
+const PEAK_HISTORY = `
+  const calls = window.__historyCalls ?? [];
+  return calls.reduce((most, t) => Math.max(most, calls.filter((u) => u >= t && u < t + 10000).length), 0);`;
+
+const onScreen = (path) => [
+  `return location.pathname === arguments[0] && document.readyState === 'complete' && !document.body.innerText.includes(arguments[1])`,
+  [path, CRASH],
+];
+
+/** An essay of at least 2,000 characters typed in pieces, with the cursor moved between them. */
+function essayPlan() {
+  const sentences = [
+    "Plants make food in their leaves by photosynthesis.",
+    "Light is trapped by chlorophyll in the chloroplasts.",
+    "Carbon dioxide enters through the stomata and water rises through the xylem.",
+    "Glucose is made and oxygen is given out.",
+  ];
+  let body = "";
+  for (let i = 0; body.length < 2000; i++) body += (body ? " " : "") + sentences[i % sentences.length];
+  // Typed as: the body without its first word, then Ctrl+Home, the first word, Ctrl+End, a last
+  // sentence (Home alone goes to the start of the wrapped line, not of the answer).
+  const first = body.slice(0, body.indexOf(" ") + 1);
+  const rest = body.slice(first.length);
+  const last = " The end.";
+  return { first, rest, last, text: first + rest + last };
+}
+
+/**
+ * Runs the road. `driver`: a driver from driver.mjs; `serverUrl`: the reference server the UI
+ * talks to; `shot(name)`: the path for a screenshot; `studentId`: a fresh demo student.
+ * `afterLoad` is run after each page load (the driver re-installs what tests put in the page).
+ * Returns figures about the run.
+ */
+export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2026/001", start }) {
+  const figures = {};
+  const count = () => driver.eval(COUNT_HISTORY);
+  const peak = async (where) => {
+    const most = await driver.eval(PEAK_HISTORY);
+    figures[`history calls, most in 10 s, ${where}`] = most;
+    assert.ok(most < 100, `${most} history calls within 10 s ${where}`);
+  };
+  const noCrash = async (where) => {
+    const text = await driver.eval("return document.body.innerText");
+    assert.ok(!text.includes(CRASH), `the crash screen showed ${where}`);
+  };
+  const waitOn = (path, timeout) => driver.waitFor(`the ${path} screen`, ...onScreen(path), { timeout });
+
+  // Sign-in.
+  await start();
+  await driver.waitFor("the sign-in form", "return !!document.querySelector('#studentId')");
+  await count();
+  await driver.screenshot(shot("sign-in"));
+  await driver.type("#studentId", studentId);
+  await driver.type("#password", "exam1234");
+  await driver.click("//button[normalize-space()='Login']");
+  await waitOn("/dashboard");
+  await driver.waitFor("the exam info", "return document.querySelector('#notification')?.textContent.includes('Exam info loaded successfully')");
+  await driver.screenshot(shot("dashboard"));
+
+  // The paper selector flipped with the arrow keys, fast: every change redraws the dashboard.
+  await driver.eval("document.querySelector('.dashboard-select').focus(); return true");
+  const flipsFrom = Date.now();
+  for (let i = 0; i < 60; i++) {
+    await driver.press("ArrowDown");
+    await driver.press("ArrowUp");
+  }
+  figures["dashboard: 120 selector changes, seconds"] = (Date.now() - flipsFrom) / 1000;
+  await noCrash("after the selector flips");
+  await peak("on the dashboard");
+
+  // Back steps go nowhere: a few apart, then a burst.
+  const dashboardUrl = await driver.url();
+  for (let i = 0; i < 3; i++) await driver.back();
+  await driver.press("ArrowLeft", { times: 40, intervalMs: 40, modifiers: ["Alt"] });
+  await waitOn("/dashboard", 5000);
+  await driver.waitFor("the address to settle on the dashboard", "return location.href === arguments[0]", [dashboardUrl]);
+  await noCrash("after back steps");
+
+  // Paper 1 (one question per page): the briefing's wait and countdown.
+  await driver.choose("//select[contains(@class, 'dashboard-select')]", "Paper 1");
+  const startButton = "//button[contains(normalize-space(), 'Start Test') or contains(normalize-space(), 'Resume Test')]";
+  await driver.waitFor("the start button", "return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue?.disabled === false", [startButton]);
+  await driver.click(startButton);
+  await waitOn("/briefing");
+  await driver.waitFor("the briefing", "return !!document.querySelector('.briefing-begin')");
+  await driver.screenshot(shot("briefing"));
+  await driver.click(".briefing-confirm input");
+  for (let tries = 0; ; tries++) {
+    await driver.waitFor("Begin to be enabled", "return document.querySelector('.briefing-begin')?.disabled === false", [], { timeout: 40000 });
+    await driver.click(".briefing-begin");
+    const outcome = await driver.waitFor(
+      "Begin's answer",
+      `if (document.querySelector('.begin-countdown')) return 'counting';
+       if (/^Please wait \\d+s…$/.test(document.querySelector('.briefing-begin')?.textContent.trim() ?? '')) return 'waiting';
+       return null;`,
+    );
+    if (outcome === "counting") break;
+    assert.ok(tries < 2, "Begin kept being refused");
+  }
+  await driver.screenshot(shot("countdown"));
+  await driver.waitFor("the exam screen", "return location.pathname === '/exam' && !!document.querySelector('.question-block')", [], {
+    timeout: 15000,
+  });
+  await peak("up to the exam");
+  await driver.screenshot(shot("exam"));
+
+  // An arrow key held for 15 seconds (25 presses a second) walks the paper to its end and stays.
+  const cells = await driver.eval("return document.querySelectorAll('.pallet-cell').length");
+  await driver.eval("document.activeElement?.blur(); return true");
+  const heldFrom = Date.now();
+  await driver.press("ArrowRight", { times: 375, intervalMs: 40 });
+  figures["exam: 375 ArrowRight presses, seconds"] = (Date.now() - heldFrom) / 1000;
+  await noCrash("with ArrowRight held");
+  const lastCell = await driver.eval("return [...document.querySelectorAll('.pallet-cell')].findIndex((c) => c.classList.contains('current'))");
+  assert.equal(lastCell, cells - 1, "the held key reached the last question");
+  await driver.press("ArrowLeft", { times: cells - 1, intervalMs: 40 });
+  await driver.waitFor("the first question", "return document.querySelector('.pallet-cell')?.classList.contains('current')");
+  await peak("with ArrowRight held");
+
+  // Rapid pallet clicks, every cell twice round.
+  for (let round = 0; round < 2; round++) {
+    for (let i = cells; i >= 1; i--) await driver.click(`(//*[contains(@class, 'pallet-cell')])[${i}]`);
+  }
+  await driver.waitFor("the first question", "return document.querySelector('.pallet-cell')?.classList.contains('current')");
+  await noCrash("after rapid pallet clicks");
+  await peak("after rapid pallet clicks");
+
+  // An option.
+  const option = await driver.eval("return document.querySelector('.question-options input[type=radio]').value");
+  await driver.click(".question-options .cbt-radio label");
+  await driver.waitFor("the option's cell answered", "return !!document.querySelector('.pallet-cell.current.answered')");
+
+  // A written question: the essay typed in pieces with the cursor moved between them.
+  let essayAt = -1;
+  for (let i = 1; i <= cells && essayAt < 0; i++) {
+    await driver.click(`(//*[contains(@class, 'pallet-cell')])[${i}]`);
+    if (await driver.eval("return !!document.querySelector('.ProseMirror')")) essayAt = i;
+  }
+  assert.ok(essayAt > 0, "the paper has a written question");
+  const essay = essayPlan();
+  await driver.click(".ProseMirror");
+  await driver.waitFor("the editor's focus", "return document.activeElement?.classList.contains('ProseMirror')");
+  const typingFrom = Date.now();
+  await driver.typeHere(essay.rest);
+  await driver.press("Home", { modifiers: ["Control"] });
+  await driver.typeHere(essay.first);
+  await driver.press("End", { modifiers: ["Control"] });
+  await driver.typeHere(essay.last);
+  figures["exam: essay characters typed"] = essay.text.length;
+  figures["exam: essay typing, seconds"] = (Date.now() - typingFrom) / 1000;
+  const inEditor = "return document.querySelector('.ProseMirror').textContent";
+  await driver.waitFor("the essay in the editor", `${inEditor} === arguments[0]`, [essay.text], { timeout: 20000 }).catch(async (error) => {
+    throw new Error(`${error.message}; the editor holds: ${JSON.stringify(await driver.eval(inEditor))}`);
+  });
+  await driver.screenshot(shot("exam-essay"));
+
+  // A flag with a comment typed.
+  await driver.click(".question-flag");
+  await driver.waitFor("the flag panel's focus", "return document.activeElement?.matches('.flag-panel textarea')");
+  await driver.typeHere("The diagram is missing.");
+  await driver.screenshot(shot("exam-flag"));
+  await driver.click("//div[contains(@class, 'flag-panel')]//button[normalize-space()='Submit flag']");
+  await driver.waitFor("the flag's notice", "return document.querySelector('#notification')?.textContent.includes(arguments[0])", [FLAGGED]);
+
+  // The autosave reaches the server.
+  const saved = async () => {
+    const session = await serverSession(serverUrl, studentId, "type-paper-1");
+    const answers = session.responses.map((r) => r.answer ?? "");
+    return answers.includes(option) && answers.some((a) => a.includes(essay.text)) ? session : null;
+  };
+  const savedFrom = Date.now();
+  for (;;) {
+    if (await saved()) break;
+    assert.ok(Date.now() - savedFrom < 30000, "the server never got the answers");
+    await sleep(500);
+  }
+  figures["exam: autosave reached the server, seconds"] = (Date.now() - savedFrom) / 1000;
+
+  // A reload keeps every answer.
+  await driver.reload();
+  await driver.waitFor("the exam screen again", "return location.pathname === '/exam' && !!document.querySelector('.question-block')");
+  await count();
+  const stored = await driver.eval("return JSON.parse(localStorage.getItem('responses')).flat(2).map((r) => r.answer)");
+  assert.ok(stored.includes(option), "the option survived the reload");
+  assert.ok(stored.some((a) => a === `<p>${essay.text}</p>`), "the essay survived the reload");
+  assert.equal(await driver.eval("return document.querySelectorAll('.pallet-cell.answered').length"), 2);
+
+  // Back steps on the exam screen go nowhere either.
+  const examUrl = await driver.url();
+  await driver.eval("document.activeElement?.blur(); return true");
+  await driver.press("ArrowLeft", { times: 50, intervalMs: 40, modifiers: ["Alt"] });
+  await driver.back();
+  await waitOn("/exam", 5000);
+  await driver.waitFor("the address to settle on the exam", "return location.href === arguments[0]", [examUrl]);
+  await peak("after the reload and back steps");
+
+  // The hand-in: unanswered questions are owed, so the card asks first.
+  await driver.click("//button[normalize-space()='Submit']");
+  await driver.waitFor("the unanswered warning", "return /You still have \\d+ unanswered questions\\. Submit anyway\\?/.test(document.querySelector('.status-card')?.textContent ?? '')");
+  await driver.screenshot(shot("exam-submit"));
+  await driver.click("//*[contains(@class, 'status-card')]//button[normalize-space()='Submit']");
+  await waitOn("/result", 20000);
+  await driver.waitFor("the result", "return !!document.querySelector('[data-screen=\"Result\"]')");
+  await driver.screenshot(shot("result"));
+  assert.equal((await serverSession(serverUrl, studentId, "type-paper-1")).status, "SUBMITTED");
+
+  // The review: the filters narrow the list.
+  await driver.waitFor("the answer review", "return !!document.querySelector('.answer-review .review-filter')");
+  const filters = await driver.eval("return document.querySelectorAll('.review-filter').length");
+  await driver.click(`(//*[contains(@class, 'review-filter')])[${filters}]`);
+  await driver.waitFor("the chosen filter", "return document.querySelectorAll('.review-filter-chosen').length === 1");
+  await driver.screenshot(shot("result-review"));
+  await noCrash("on the result");
+  await peak("on the result");
+  return figures;
+}
