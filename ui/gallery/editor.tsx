@@ -8,6 +8,7 @@ import { createRoot } from "react-dom/client";
 import { Provider } from "react-redux";
 import "../src/components/styles/global.css";
 import { TextEditor } from "../src/components/ui/inputs/richEditor/TextEditor";
+import { cleanPastedHtml } from "../src/components/ui/inputs/richEditor/wordPaste";
 import type { NotificationState } from "../src/store/NotificationStore";
 import { createAppStore } from "../src/store/Store";
 
@@ -23,6 +24,8 @@ interface EditorPage {
   /** Gives the editor a value from outside, as the owner would. */
   setValue(html: string): void;
   notice(): NotificationState;
+  /** The office paste cleaner, for checking what it lets through. */
+  clean: typeof cleanPastedHtml;
 }
 
 declare global {
@@ -41,6 +44,7 @@ const page: EditorPage = {
   given: "",
   setValue: (html) => flushSync(() => setFromOutside(html)),
   notice: () => store.getState().notification,
+  clean: cleanPastedHtml,
 };
 window.editorPage = page;
 
