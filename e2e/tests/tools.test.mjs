@@ -225,6 +225,12 @@ describe("calculator and notes pad on the exam screen", () => {
     await notes(page).waitFor({ state: "detached" });
     await openTool(page, "Notes", notes(page));
     assert.equal(await notes(page).locator(".ProseMirror .katex").count(), 1);
+    // The maths dialog opened from the notes covers the whole window, not only the notes' box.
+    await notes(page).locator(".rte-bar button", { hasText: "More" }).click();
+    const overlay = await page.locator(".mm-overlay").boundingBox();
+    assert.deepEqual([overlay.x, overlay.y, overlay.width, overlay.height], [0, 0, 1366, 768]);
+    await page.keyboard.press("Escape");
+    await page.locator(".mm-overlay").waitFor({ state: "detached" });
     assert.equal(await calc(page).getByTestId("calc-expression").textContent(), "0", "the notes' keys reached the calculator");
     await page.evaluate(() => localStorage.setItem("studentNotes", "<p>from an earlier exam</p>"));
     assert.equal((await frameBox(calc(page))).x, 1000);

@@ -1,6 +1,7 @@
 import { Editor } from "@tiptap/core";
 import { closeHistory } from "@tiptap/pm/history";
 import { DOMSerializer } from "@tiptap/pm/model";
+import { createPortal } from "react-dom";
 import type { EditorView } from "@tiptap/pm/view";
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState, type ComponentType } from "react";
 import "katex/dist/katex.min.css";
@@ -211,7 +212,9 @@ export function RichEditorCore(props: RichEditorCoreProps) {
       <div className="rte-body" ref={body} onMouseDown={focusFromPadding} />
       {editor && <SelectionToolbar editor={editor} frame={frame} onMaths={openMathOnStructures} />}
       {editor && <StatusBar editor={editor} />}
-      {dialog && (
+      {/* On the page's body, so the dialog covers the whole window even when the editor sits in a
+          moved (transformed) box such as the notes window, which would otherwise hold and clip it. */}
+      {dialog && createPortal(
         <Suspense fallback={null}>
           <Dialog
             defaultTab={dialog.tab}
@@ -223,7 +226,8 @@ export function RichEditorCore(props: RichEditorCoreProps) {
             onInsertHtml={dialog.target ? undefined : insertHtmlFromDialog}
             onClose={closeDialog}
           />
-        </Suspense>
+        </Suspense>,
+        document.body,
       )}
     </div>
   );
