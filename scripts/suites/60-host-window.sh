@@ -2,7 +2,8 @@
 # The real host window under Xvfb with a window manager, driven by WebKit's own WebDriver: the
 # packed UI at the app origin, the bridge, link hand-off, restart with local storage kept, the
 # self-update from a loopback HTTPS release server into a later test build, and a
-# screenshot of the sign-in route (e2e/screenshots/host-sign-in.png); and the Linux package,
+# screenshot of the sign-in route (e2e/screenshots/host-sign-in.png); the exam road from sign-in to
+# the result's review (e2e/lib/examRoad.mjs, the scenario the browser suite walks too); and the Linux package,
 # installed with apt-get, started from its desktop entry and purged again
 # (e2e/screenshots/package-sign-in.png). Builds the UI, packs it, builds the automation-enabled
 # test host (never shipped) with warnings as errors, and the package with CPack.
@@ -24,4 +25,4 @@ virtual_display_start 120
 trap virtual_display_stop EXIT
 
 # A hung window would otherwise hold the whole test command.
-timeout 600 node --test --test-concurrency=1 e2e/host/
+timeout 900 node --test --test-concurrency=1 e2e/host/
