@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -63,6 +64,33 @@ TEST(Application, RestartEndsTheLoopWithoutAnswering)
     EXPECT_EQ(outcome.value(), ExitAction::Restart);
     EXPECT_EQ(platform.quit_count, 1);
     EXPECT_TRUE(log.answers.empty());
+}
+
+TEST(Application, EveryEndAsksThePageFirstWithinThreeSeconds)
+{
+    struct Row {
+        char const* name;
+        std::function<void(FakePlatform&, AnswerLog&)> end;
+        ExitAction expected;
+    } const rows[] = {
+        { "the window closed or the system asking", [](FakePlatform& platform, AnswerLog&) { platform.client->close_requested(); }, ExitAction::Exit },
+        { "a restart from the page", [](FakePlatform& platform, AnswerLog& log) {
+             platform.client->handle_bridge_message(app_page, invoke("plugin:process|restart", Json::object()), log.responder());
+         },
+            ExitAction::Restart },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakePlatform platform;
+        Application application(platform, packed_assets());
+        AnswerLog log;
+        platform.while_running = [&] { row.end(platform, log); };
+        EXPECT_EQ(application.run().value(), row.expected);
+        ASSERT_EQ(platform.closes.size(), 1u);
+        EXPECT_EQ(platform.closes[0].bound, std::chrono::milliseconds(3000));
+        EXPECT_NE(platform.closes[0].script.find("window.__CBT_BEFORE_CLOSE__()"), std::string_view::npos);
+        EXPECT_EQ(platform.quit_count, 1);
+    }
 }
 
 TEST(Application, RestartFromAForeignPageDoesNothing)

@@ -38,6 +38,11 @@ public:
             while_running();
     }
     void quit_main_loop() override { ++quit_count; }
+    void quit_after_page_finishes(PageClose const& close) override
+    {
+        closes.push_back(close);
+        quit_main_loop();
+    }
     void post_to_main_loop(std::function<void()> task) override
     {
         std::lock_guard lock(m_mutex);
@@ -89,6 +94,7 @@ public:
     std::vector<ChannelMessage> channel_messages;
     std::vector<std::string> fatal_errors;
     int quit_count { 0 };
+    std::vector<PageClose> closes;
     int reload_count { 0 };
 
 private:

@@ -147,13 +147,19 @@ void Application::page_process_ended(std::string_view page_uri)
     }
 }
 
+void Application::close_requested()
+{
+    // Never refused, only put off: the exam page saves first, for a bounded time.
+    m_platform.quit_after_page_finishes(page_close);
+}
+
 void Application::register_process_facility()
 {
     m_bridge.register_operation("plugin:process|restart", [this](Invocation invocation) {
         // The caller is never answered: this process ends and a new one loads the start page.
         invocation.responder.never_answer();
         m_exit_action = ExitAction::Restart;
-        m_platform.quit_after_page_finishes();
+        m_platform.quit_after_page_finishes(page_close);
     });
 }
 
@@ -238,7 +244,7 @@ void Application::hand_over(HandOver hand_over)
 {
     // The same orderly close as the window's own: the exam page saves first, for a bounded time.
     m_exit_action = hand_over == HandOver::Restart ? ExitAction::Restart : ExitAction::Exit;
-    m_platform.quit_after_page_finishes();
+    m_platform.quit_after_page_finishes(page_close);
 }
 
 void Application::register_opener_facility()

@@ -33,6 +33,7 @@ public:
     void handle_bridge_message(BridgeSender const&, std::string_view message, Responder) override;
     NavigationDecision decide_navigation(std::string_view uri, NavigationKind) override;
     void page_process_ended(std::string_view page_uri) override;
+    void close_requested() override;
 
     static PageScripts page_scripts();
 

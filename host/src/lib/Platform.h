@@ -3,6 +3,7 @@
 #include "AssetRequest.h"
 #include "Grant.h"
 #include "Identity.h"
+#include "PageClose.h"
 #include "Result.h"
 
 #include <chrono>
@@ -66,6 +67,8 @@ public:
     // The process showing the page ended without being asked to; `page_uri` is the address the
     // page was showing.
     virtual void page_process_ended(std::string_view page_uri) = 0;
+    // The user closed the window, or the system asked the program to end.
+    virtual void close_requested() = 0;
 };
 
 // The seam between the display-free application and a desktop web-view toolkit. One
@@ -81,9 +84,9 @@ public:
     virtual void reload() = 0;
     virtual void run_main_loop() = 0;
     virtual void quit_main_loop() = 0;
-    // Ends the main loop once the page has had its say: a page with unsaved work finishes its last
-    // save first, for a bounded time. Platforms without a page to ask end at once.
-    virtual void quit_after_page_finishes() { quit_main_loop(); }
+    // Ends the main loop once the page has run `close.script` to its end or `close.bound` has
+    // passed, whichever comes first. Platforms without a page to ask end at once.
+    virtual void quit_after_page_finishes(PageClose const&) { quit_main_loop(); }
     // Safe to call from any thread; the task runs on the main loop.
     virtual void post_to_main_loop(std::function<void()>) = 0;
     virtual void open_external_url(std::string const& url, std::function<void(Result<void>)> done) = 0;

@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "UpdateHandles.h"
+
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -7,16 +9,6 @@
 namespace Cbt {
 
 namespace {
-
-    struct CurlDeleter {
-        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-    };
-    using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
-
-    struct CurlListDeleter {
-        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-    };
-    using CurlListPtr = std::unique_ptr<curl_slist, CurlListDeleter>;
 
     // A connection that makes no progress for this long is given up, so a stalled download never
     // holds the updater (or the host's exit) for ever.

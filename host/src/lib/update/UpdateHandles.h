@@ -1,5 +1,6 @@
 #pragma once
 
+#include <curl/curl.h>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -7,7 +8,18 @@
 
 namespace Cbt {
 
-// Owners of the C handles the updater holds: each releases its handle exactly once.
+// Owners of the C handles the updater holds: each releases its handle exactly once. (The window's
+// GLib, GObject and WebKit handles have theirs in the platform folder's GLibPtr.h.)
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
+
+struct CurlListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlListPtr = std::unique_ptr<curl_slist, CurlListDeleter>;
 
 struct ZipArchiveDeleter {
     // Archives are opened read-only; discarding never writes anything back.

@@ -71,14 +71,55 @@ inline void unref_variant(GVariant* variant) { g_variant_unref(variant); }
 inline void unref_user_script(WebKitUserScript* script) { webkit_user_script_unref(script); }
 inline void unref_script_message_reply(WebKitScriptMessageReply* reply) { webkit_script_message_reply_unref(reply); }
 
+inline void unref_main_loop(GMainLoop* loop) { g_main_loop_unref(loop); }
+
 using GErrorPtr = Owned<GError, free_error>;
 using GCharsPtr = Owned<char, free_chars>;
 using GBytesPtr = Owned<GBytes, unref_bytes>;
 using GVariantPtr = Owned<GVariant, unref_variant>;
 using UserScriptPtr = Owned<WebKitUserScript, unref_user_script>;
 using ScriptMessageReplyPtr = Owned<WebKitScriptMessageReply, unref_script_message_reply>;
+using MainLoopPtr = Owned<GMainLoop, unref_main_loop>;
 
-// One signal handler, disconnected when this owner goes; the instance must outlive it.
+// One source of the main loop (a timeout, a Unix signal watch), removed when this owner goes. A
+// source whose callback ends it (G_SOURCE_REMOVE) is gone already: its callback calls forget().
+class SourceId {
+public:
+    SourceId() = default;
+    explicit SourceId(guint id)
+        : m_id(id)
+    {
+    }
+    ~SourceId() { reset(); }
+    SourceId(SourceId&& other) noexcept
+        : m_id(std::exchange(other.m_id, 0))
+    {
+    }
+    SourceId& operator=(SourceId&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_id = std::exchange(other.m_id, 0);
+        }
+        return *this;
+    }
+    SourceId(SourceId const&) = delete;
+    SourceId& operator=(SourceId const&) = delete;
+
+    explicit operator bool() const { return m_id != 0; }
+    void forget() { m_id = 0; }
+    void reset()
+    {
+        if (auto const id = std::exchange(m_id, 0))
+            g_source_remove(id);
+    }
+
+private:
+    guint m_id { 0 };
+};
+
+// One signal handler, disconnected when this owner goes; the instance must outlive it (hold a
+// reference to it for longer when its lifetime is not the holder's to decide).
 class SignalConnection {
 public:
     SignalConnection() = default;

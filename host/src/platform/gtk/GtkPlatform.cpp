@@ -22,15 +22,6 @@ namespace {
     // How long an ending host waits for its web and network processes, which commit local storage
     // as they exit, before a restarted host opens the same profile.
     constexpr auto child_exit_bound = std::chrono::seconds(5);
-    // How long a closing window waits for the page's last save to be answered. A save to the exam
-    // server answers in well under a second on a school network, and a slow one within two or
-    // three; longer and a close that the student asked for would feel hung. A page with nothing
-    // unsaved answers at once, so an ordinary close does not wait at all.
-    constexpr guint page_close_bound_ms = 3000;
-    // Asks the exam page to finish its last save; resolves at once when the page has no exam.
-    constexpr char const page_close_script[] = "if (typeof window.__CBT_BEFORE_CLOSE__ !== 'function') return 'none';"
-                                               "return await window.__CBT_BEFORE_CLOSE__();";
-
     void run_posted_task(gpointer data)
     {
         (*static_cast<std::function<void()>*>(data))();
@@ -93,6 +84,7 @@ Result<std::unique_ptr<GtkPlatform>> GtkPlatform::create(int argc, char** argv)
 GtkPlatform::GtkPlatform(std::filesystem::path executable, std::vector<std::string> arguments)
     : m_executable(std::move(executable))
     , m_arguments(std::move(arguments))
+    , m_product_name(app_identity().product_name)
     , m_main_loop(g_main_loop_new(nullptr, FALSE))
 {
 #ifdef CBT_ENABLE_AUTOMATION
@@ -104,14 +96,26 @@ GtkPlatform::GtkPlatform(std::filesystem::path executable, std::vector<std::stri
 GtkPlatform::~GtkPlatform()
 {
     destroy_main_window();
-    g_main_loop_unref(m_main_loop);
 }
 
 Result<void> GtkPlatform::create_main_window(WindowSettings const& window_settings, AppIdentity const& identity, PageScripts const& scripts, PlatformClient& client)
 {
     m_client = &client;
     m_window_label = std::string(window_settings.label);
+    create_web_context(window_settings, identity);
+    TRY(add_page_scripts(scripts));
+    TRY(create_web_view(window_settings));
+    TRY(create_window(window_settings));
+    return {};
+}
 
+void GtkPlatform::connect(gpointer instance, char const* signal, GCallback callback)
+{
+    m_connections.emplace_back(instance, g_signal_connect_swapped(instance, signal, callback, this));
+}
+
+void GtkPlatform::create_web_context(WindowSettings const& window_settings, AppIdentity const& identity)
+{
     // The profile lives under the user's data folder, named by the identifier, so local storage
     // survives restarts and updates.
     std::filesystem::path const profile = std::filesystem::path(g_get_user_data_dir()) / std::string(identity.identifier);
@@ -132,24 +136,23 @@ Result<void> GtkPlatform::create_main_window(WindowSettings const& window_settin
 
 #ifdef CBT_ENABLE_AUTOMATION
     webkit_web_context_set_automation_allowed(m_context.get(), TRUE);
-    m_connections.emplace_back(m_context.get(),
-        g_signal_connect_swapped(m_context.get(), "automation-started",
-            G_CALLBACK(+[](GtkPlatform* self, WebKitAutomationSession* session, WebKitWebContext*) {
-                self->on_automation_started(session);
-            }),
-            this));
+    connect(m_context.get(), "automation-started",
+        G_CALLBACK(+[](GtkPlatform* self, WebKitAutomationSession* session, WebKitWebContext*) {
+            self->on_automation_started(session);
+        }));
 #endif
+}
 
+Result<void> GtkPlatform::add_page_scripts(PageScripts const& scripts)
+{
     m_content_manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(m_content_manager.get(), scripts.bridge_handler_name.c_str(), nullptr))
         return Error::unavailable("the bridge's message handler could not be registered");
     std::string const signal = "script-message-with-reply-received::" + scripts.bridge_handler_name;
-    m_connections.emplace_back(m_content_manager.get(),
-        g_signal_connect_swapped(m_content_manager.get(), signal.c_str(),
-            G_CALLBACK(+[](GtkPlatform* self, JSCValue* value, WebKitScriptMessageReply* reply, WebKitUserContentManager*) -> gboolean {
-                return self->on_script_message(value, reply);
-            }),
-            this));
+    connect(m_content_manager.get(), signal.c_str(),
+        G_CALLBACK(+[](GtkPlatform* self, JSCValue* value, WebKitScriptMessageReply* reply, WebKitUserContentManager*) -> gboolean {
+            return self->on_script_message(value, reply);
+        }));
 
     // The scripts go into the app's own pages only, in the top frame, before the page's scripts.
     std::string const app_pages = std::string(app_origin) + "/*";
@@ -159,7 +162,11 @@ Result<void> GtkPlatform::create_main_window(WindowSettings const& window_settin
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed_pages, nullptr));
         webkit_user_content_manager_add_script(m_content_manager.get(), script.get());
     }
+    return {};
+}
 
+Result<void> GtkPlatform::create_web_view(WindowSettings const& window_settings)
+{
     m_settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
     webkit_settings_set_enable_javascript(m_settings.get(), window_settings.scripting == Scripting::On);
     webkit_settings_set_enable_developer_extras(m_settings.get(), window_settings.developer_tools == DeveloperTools::On);
@@ -180,9 +187,6 @@ Result<void> GtkPlatform::create_main_window(WindowSettings const& window_settin
         return Error::unavailable("the web view could not be created");
     m_view = GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(view));
 
-    auto connect = [this](gpointer instance, char const* name, GCallback callback) {
-        m_connections.emplace_back(instance, g_signal_connect_swapped(instance, name, callback, this));
-    };
     connect(m_view.get(), "decide-policy",
         G_CALLBACK(+[](GtkPlatform* self, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, WebKitWebView*) -> gboolean {
             return self->on_decide_policy(decision, type);
@@ -208,7 +212,11 @@ Result<void> GtkPlatform::create_main_window(WindowSettings const& window_settin
         }));
     if (window_settings.file_drops == FileDrops::TakenByHost)
         gtk_drag_dest_unset(GTK_WIDGET(m_view.get()));
+    return {};
+}
 
+Result<void> GtkPlatform::create_window(WindowSettings const& window_settings)
+{
     auto* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window)
         return Error::unavailable("the window could not be created");
@@ -231,22 +239,21 @@ Result<void> GtkPlatform::create_main_window(WindowSettings const& window_settin
     }
     gtk_window_set_decorated(GTK_WINDOW(window), window_settings.decorations == Decorations::On);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(m_view.get()));
-    // Closing the window (its button, the close key) lets the page finish its last save first;
-    // the close is never refused, only put off for a bounded time.
+    // Closing the window (its button, the close key) and the system asking the program to end are
+    // both the application's to answer.
     connect(window, "delete-event",
         G_CALLBACK(+[](GtkPlatform* self, GdkEvent*, GtkWidget*) -> gboolean {
-            self->quit_after_page_finishes();
+            self->m_client->close_requested();
             return TRUE;
         }));
     connect(window, "destroy", G_CALLBACK(+[](GtkPlatform* self, GtkWidget*) { self->quit_main_loop(); }));
-    // So does the system asking the program to end.
-    m_sigterm_source = g_unix_signal_add(
+    m_sigterm_source = SourceId(g_unix_signal_add(
         SIGTERM,
         [](gpointer self) -> gboolean {
-            static_cast<GtkPlatform*>(self)->quit_after_page_finishes();
+            static_cast<GtkPlatform*>(self)->m_client->close_requested();
             return G_SOURCE_CONTINUE;
         },
-        this);
+        this));
     if (window_settings.maximized)
         gtk_window_maximize(GTK_WINDOW(window));
     if (window_settings.full_screen)
@@ -271,15 +278,15 @@ void GtkPlatform::reload()
 
 void GtkPlatform::run_main_loop()
 {
-    g_main_loop_run(m_main_loop);
+    g_main_loop_run(m_main_loop.get());
 }
 
 void GtkPlatform::quit_main_loop()
 {
-    g_main_loop_quit(m_main_loop);
+    g_main_loop_quit(m_main_loop.get());
 }
 
-void GtkPlatform::quit_after_page_finishes()
+void GtkPlatform::quit_after_page_finishes(PageClose const& close)
 {
     if (m_close_cancellable)
         return; // already closing
@@ -288,17 +295,18 @@ void GtkPlatform::quit_after_page_finishes()
         return;
     }
     m_close_cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
-    m_close_timer = g_timeout_add(
-        page_close_bound_ms,
+    m_close_timer = SourceId(g_timeout_add(
+        static_cast<guint>(close.bound.count()),
         [](gpointer self) -> gboolean {
             auto* platform = static_cast<GtkPlatform*>(self);
-            platform->m_close_timer = 0;
+            platform->m_close_timer.forget();
             platform->page_finished();
             return G_SOURCE_REMOVE;
         },
-        this);
+        this));
+    std::string const script(close.script);
     webkit_web_view_call_async_javascript_function(
-        m_view.get(), page_close_script, -1, nullptr, nullptr, nullptr,
+        m_view.get(), script.c_str(), -1, nullptr, nullptr, nullptr,
         m_close_cancellable.get(),
         [](GObject* view, GAsyncResult* result, gpointer self) {
             GError* raw_error = nullptr;
@@ -315,10 +323,7 @@ void GtkPlatform::quit_after_page_finishes()
 
 void GtkPlatform::page_finished()
 {
-    if (m_close_timer) {
-        g_source_remove(m_close_timer);
-        m_close_timer = 0;
-    }
+    m_close_timer.reset();
     if (m_close_cancellable)
         g_cancellable_cancel(m_close_cancellable.get());
     quit_main_loop();
@@ -416,7 +421,7 @@ void GtkPlatform::on_web_process_terminated(WebKitWebProcessTerminationReason re
 void GtkPlatform::on_automation_started(WebKitAutomationSession* session)
 {
     auto* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "TAV CBT");
+    webkit_application_info_set_name(info, m_product_name.c_str());
     unsigned major = 0, minor = 0, patch = 0;
     std::string const version(app_identity().version);
     std::sscanf(version.c_str(), "%u.%u.%u", &major, &minor, &patch);
@@ -424,8 +429,9 @@ void GtkPlatform::on_automation_started(WebKitAutomationSession* session)
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     // The session drives the one main window; it never gets another.
-    g_signal_connect_swapped(session, "create-web-view",
-        G_CALLBACK(+[](GtkPlatform* self, WebKitAutomationSession*) -> WebKitWebView* { return self->m_view.get(); }), this);
+    m_automation_session = GObjectPtr<WebKitAutomationSession>::ref(session);
+    connect(session, "create-web-view",
+        G_CALLBACK(+[](GtkPlatform* self, WebKitAutomationSession*) -> WebKitWebView* { return self->m_view.get(); }));
 }
 
 void GtkPlatform::open_external_url(std::string const& url, std::function<void(Result<void>)> done)
@@ -461,17 +467,12 @@ void GtkPlatform::send_channel_message(std::uint64_t channel, std::uint64_t sequ
 
 void GtkPlatform::destroy_main_window()
 {
-    if (m_sigterm_source) {
-        g_source_remove(m_sigterm_source);
-        m_sigterm_source = 0;
-    }
-    if (m_close_timer) {
-        g_source_remove(m_close_timer);
-        m_close_timer = 0;
-    }
+    m_sigterm_source.reset();
+    m_close_timer.reset();
     if (m_close_cancellable)
         g_cancellable_cancel(m_close_cancellable.get());
     m_connections.clear();
+    m_automation_session.reset();
     if (m_window) {
         gtk_widget_destroy(m_window.get());
         m_window.reset();
@@ -515,7 +516,7 @@ Result<void> GtkPlatform::relaunch()
 
 void GtkPlatform::show_fatal_error(std::string_view message)
 {
-    g_printerr("TAV CBT: %.*s\n", static_cast<int>(message.size()), message.data());
+    g_printerr("%s: %.*s\n", m_product_name.c_str(), static_cast<int>(message.size()), message.data());
 }
 
 }

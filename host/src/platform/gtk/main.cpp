@@ -3,6 +3,7 @@
 #include "GtkPlatform.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -12,7 +13,7 @@ int main(int argc, char** argv)
     }
     auto platform = Cbt::Gtk::GtkPlatform::create(argc, argv);
     if (platform.is_error()) {
-        std::fprintf(stderr, "TAV CBT: %s\n", platform.error().message.c_str());
+        std::fprintf(stderr, "%s: %s\n", std::string(Cbt::app_identity().product_name).c_str(), platform.error().message.c_str());
         return 1;
     }
     auto& shell = *platform.value();
