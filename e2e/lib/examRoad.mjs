@@ -236,11 +236,11 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   await driver.screenshot(shot("result"));
   assert.equal((await serverSession(serverUrl, studentId, "type-paper-1")).status, "SUBMITTED");
 
-  // The review: the filters narrow the list.
+  // The review: the "Not answered" filter is chosen on a click.
   await driver.waitFor("the answer review", "return !!document.querySelector('.answer-review .review-filter')");
-  const filters = await driver.eval("return document.querySelectorAll('.review-filter').length");
-  await driver.click(`(//*[contains(@class, 'review-filter')])[${filters}]`);
-  await driver.waitFor("the chosen filter", "return document.querySelectorAll('.review-filter-chosen').length === 1");
+  const notAnswered = "//button[contains(concat(' ', normalize-space(@class), ' '), ' review-filter ')][starts-with(normalize-space(), 'Not answered')]";
+  await driver.click(notAnswered);
+  await driver.waitFor("the chosen filter", "return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue?.classList.contains('review-filter-chosen')", [notAnswered]);
   await driver.screenshot(shot("result-review"));
   await noCrash("on the result");
   await peak("on the result");
