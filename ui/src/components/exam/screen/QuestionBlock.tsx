@@ -89,7 +89,15 @@ export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockPro
 
 function FlagPanel(props: { comment: string; sending: boolean; onChange: (c: string) => void; onSubmit: () => void }) {
   const field = useRef<HTMLTextAreaElement>(null);
-  useEffect(() => field.current?.focus(), []);
+  // The panel sits under the sticky question head. Focusing alone scrolls the box to the top edge in
+  // WebKit, where the head covers it; scrolling it into view with its scroll margin keeps it visible.
+  useEffect(() => {
+    const box = field.current;
+    if (!box) return;
+    box.focus({ preventScroll: true });
+    // (jsdom, used by the unit tests, has no scrollIntoView)
+    box.closest(".flag-panel")?.scrollIntoView?.({ block: "nearest" });
+  }, []);
   return (
     <div className="flag-panel">
       <textarea
