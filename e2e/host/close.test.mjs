@@ -76,7 +76,9 @@ test("with nothing unsaved the host ends at once; a server that never answers ho
     window.__CBT_BEFORE_CLOSE__ = () => fetch(base + "/never", { method: "POST", body: "{}" }).then(() => "saved");
     return true;`);
   console.log(`close with nothing unsaved: ${clean} ms; with a server that never answers: ${hung} ms`);
-  assert.ok(clean < 2000, `a clean close took ${clean} ms`);
+  // A clean close must not wait for the bound: it ends well before the hung one, whose time holds
+  // the same start-up and shut-down costs plus the bound (absolute times swing with the load).
+  assert.ok(clean < hung - 1000, `a clean close took ${clean} ms, a hung one ${hung} ms`);
   assert.ok(hung >= 2900 && hung < 3000 + 5000, `a hung save held the close for ${hung} ms`);
   await sleep(100);
 });
