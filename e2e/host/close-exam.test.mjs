@@ -14,14 +14,13 @@
 // before the 20-second periodic one, could carry the new answers.
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import net from "node:net";
 import { after, before, test } from "node:test";
 import { graphql, signIn } from "../lib/graphql.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
 import { driverSteps, enterPaperOnScreen, signInOnScreen } from "./lib/examSteps.mjs";
 import { hostBinary, hostProcesses, makeHostEnvironment } from "./lib/hostEnvironment.mjs";
 import { startRecordingProxy } from "./lib/recordingProxy.mjs";
-import { newSession, sleep, startDriver, waitFor } from "./lib/webdriver.mjs";
+import { freePort, newSession, sleep, startDriver, waitFor } from "./lib/webdriver.mjs";
 import { findWindow, watchWindow } from "./lib/windowClose.mjs";
 
 const EXAM_SERVER_PORT = 4000; // the address the packed UI was built for
@@ -40,14 +39,6 @@ let desktop;
 let objectiveAnswers;
 /** The student's own sign-in, for asking the server what it holds. */
 let student;
-
-async function freePort() {
-  const probe = net.createServer().listen(0, "127.0.0.1");
-  await new Promise((resolve) => probe.once("listening", resolve));
-  const { port } = probe.address();
-  await new Promise((resolve) => probe.close(resolve));
-  return port;
-}
 
 const alive = (pid) => {
   try {

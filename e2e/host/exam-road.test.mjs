@@ -1,7 +1,6 @@
 // The exam road (e2e/lib/examRoad.mjs) in the host's own WebKit window, driven by WebKit's
 // WebDriver against the reference server: the same scenario the browser suite walks in Chromium.
 // The packed UI talks to 127.0.0.1:4000, where a recording pass-through forwards to the server.
-import net from "node:net";
 import { after, before, test } from "node:test";
 import { webDriver } from "../lib/driver.mjs";
 import { walkExamRoad } from "../lib/examRoad.mjs";
@@ -9,7 +8,7 @@ import { startReferenceServer } from "../lib/referenceServer.mjs";
 import { SHOTS } from "../lib/testRig.mjs";
 import { hostBinary, makeHostEnvironment } from "./lib/hostEnvironment.mjs";
 import { startRecordingProxy } from "./lib/recordingProxy.mjs";
-import { newSession, startDriver } from "./lib/webdriver.mjs";
+import { freePort, newSession, startDriver } from "./lib/webdriver.mjs";
 
 const EXAM_SERVER_PORT = 4000; // the address the packed UI was built for
 
@@ -18,14 +17,6 @@ let proxy;
 let desktop;
 let driver;
 let session;
-
-async function freePort() {
-  const probe = net.createServer().listen(0, "127.0.0.1");
-  await new Promise((resolve) => probe.once("listening", resolve));
-  const { port } = probe.address();
-  await new Promise((resolve) => probe.close(resolve));
-  return port;
-}
 
 before(async () => {
   const upstreamPort = await freePort();

@@ -2,7 +2,8 @@
 import { spawn } from "node:child_process";
 import net from "node:net";
 
-async function freePort() {
+/** A loopback port that nothing listens on at the moment of asking. */
+export async function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
     server.unref();
