@@ -134,13 +134,13 @@ describe("office HTML pasted into the answer editor", () => {
   };
 
   it(`none of the ${officePastes.length} payloads runs, loads, hides text or survives cleaning`, async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage(rig.browser);
     try {
       const requests = [];
       page.on("request", (request) => {
-        if (!request.url().startsWith(gallery.url) && !request.url().startsWith("data:")) requests.push(request.url());
+        if (!request.url().startsWith(rig.gallery.url) && !request.url().startsWith("data:")) requests.push(request.url());
       });
-      await page.goto(`${gallery.url}/editor.html`);
+      await page.goto(`${rig.gallery.url}/editor.html`);
       await page.locator(".ProseMirror").waitFor();
       await page.evaluate(() => {
         window.hits = [];
