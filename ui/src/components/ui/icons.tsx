@@ -2,7 +2,8 @@ import type { SVGProps } from "react";
 
 type IconProps = SVGProps<SVGSVGElement> & { size?: string };
 
-function Svg({ size = "1em", children, ...rest }: IconProps) {
+/** The line-icon frame every icon of the app draws in. */
+export function Svg({ size = "1em", children, ...rest }: IconProps) {
   return (
     <svg
       width={size}

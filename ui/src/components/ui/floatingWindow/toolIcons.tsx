@@ -1,22 +1,6 @@
-import type { ReactNode } from "react";
+import { Svg as ToolIcon } from "../icons";
 
-function ToolIcon({ children }: { children: ReactNode }) {
-  return (
-    <svg
-      width="1em"
-      height="1em"
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={2}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-    >
-      {children}
-    </svg>
-  );
-}
+export { CloseIcon as CloseToolIcon } from "../icons";
 
 export const CalculatorIcon = () => (
   <ToolIcon>
@@ -35,11 +19,5 @@ export const NotebookIcon = () => (
 export const MoveIcon = () => (
   <ToolIcon>
     <path d="M12 2v20M2 12h20M12 2l-3 3M12 2l3 3M12 22l-3-3M12 22l3-3M2 12l3-3M2 12l3 3M22 12l-3-3M22 12l-3 3" />
-  </ToolIcon>
-);
-
-export const CloseToolIcon = () => (
-  <ToolIcon>
-    <path d="M18 6 6 18M6 6l12 12" />
   </ToolIcon>
 );
