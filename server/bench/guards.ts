@@ -13,9 +13,9 @@ import { join } from "node:path";
 import { parseArgs } from "node:util";
 import { performance } from "node:perf_hooks";
 import { openDatabase } from "../src/db/database.js";
-import { QuestionIndex } from "../src/domain/exams/catalog.js";
-import { DEFAULT_SESSION_POLICY, SessionService } from "../src/domain/sessions/service.js";
-import { findStudent } from "../src/domain/students/service.js";
+import { openStores } from "../src/db/stores.js";
+import { DEFAULT_SESSION_POLICY } from "../src/domain/sessions/service.js";
+import { createServices } from "../src/services.js";
 import { systemClock } from "../src/clock.js";
 import { SeedBuilder } from "../src/seed/builders.js";
 
@@ -35,13 +35,13 @@ const ids = db.transaction(() => {
   for (const q of qs) questions.push({ subjectId: "p", sectionId: "sec", id: q.id, answer: "b" });
   return Array.from({ length: n }, (_, i) => school.student({ studentId: `G-${i}`, passwordHash: "x", firstName: "G", lastName: `${i}`, subjects: [subject] }));
 })();
-const index = new QuestionIndex(db);
+const stores = openStores(db);
 const services = {
-  on: new SessionService(db, systemClock, index, () => {}, { ...DEFAULT_SESSION_POLICY, serverClock: true }),
-  off: new SessionService(db, systemClock, index, () => {}, { ...DEFAULT_SESSION_POLICY, serverClock: false }),
+  on: createServices(stores, systemClock, { policy: { ...DEFAULT_SESSION_POLICY, serverClock: true } }).sessions,
+  off: createServices(stores, systemClock, { policy: { ...DEFAULT_SESSION_POLICY, serverClock: false } }).sessions,
 };
 const sessions = ids.map((id) => {
-  const student = findStudent(db, id)!;
+  const student = stores.students.find(id)!;
   const session = services.on.start(student, { exam: "e", examType: "t", student: id });
   services.on.begin(student, session.id);
   return { student, sessionId: session.id };

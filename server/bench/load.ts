@@ -22,10 +22,8 @@ import { performance } from "node:perf_hooks";
 import { io as connect } from "socket.io-client";
 import { openDatabase, type Db } from "../src/db/database.js";
 import { hashPassword } from "../src/domain/auth/passwords.js";
-import { issueToken } from "../src/domain/auth/service.js";
-import { QuestionIndex } from "../src/domain/exams/catalog.js";
-import { SessionService } from "../src/domain/sessions/service.js";
-import { findStudent } from "../src/domain/students/service.js";
+import { openStores } from "../src/db/stores.js";
+import { createServices } from "../src/services.js";
 import { systemClock } from "../src/clock.js";
 import { SeedBuilder } from "../src/seed/builders.js";
 
@@ -92,15 +90,16 @@ async function seed(db: Db, n: number): Promise<{ students: Student[]; layout: L
       school.student({ studentId: `BENCH-${i}`, passwordHash: hash, firstName: "Bench", lastName: `Student ${i}`, subjects }),
     );
   })();
-  const sessions = new SessionService(db, systemClock, new QuestionIndex(db));
-  const students = db.transaction(() =>
+  const stores = openStores(db);
+  const { sessions, auth } = createServices(stores, systemClock);
+  const students = stores.transaction(() =>
     ids.map((id) => {
-      const student = findStudent(db, id)!;
+      const student = stores.students.find(id)!;
       const session = sessions.start(student, { exam: "bench-exam", examType: "bench-type", student: id });
       sessions.begin(student, session.id);
-      return { token: issueToken(db, systemClock, id), sessionId: session.id };
+      return { token: auth.issueToken(id), sessionId: session.id };
     }),
-  )();
+  );
   return { students, layout, typeId: "bench-type" };
 }
 

@@ -7,11 +7,10 @@ import { maxTokensPlugin } from "@escape.tech/graphql-armor-max-tokens";
 import { Server as SocketServer } from "socket.io";
 import type { Db } from "./db/database.js";
 import { systemClock, type Clock } from "./clock.js";
-import { QuestionIndex } from "./domain/exams/catalog.js";
-import { DEFAULT_SESSION_POLICY, SessionService, type SessionPolicy } from "./domain/sessions/service.js";
+import { openStores } from "./db/stores.js";
+import { DEFAULT_SESSION_POLICY, type SessionPolicy } from "./domain/sessions/service.js";
 import { DEFAULT_THROTTLE, Throttle, type ThrottleSettings } from "./domain/auth/throttle.js";
-import { ResultService } from "./domain/results/service.js";
-import { studentForAuthorization } from "./domain/auth/service.js";
+import { createServices } from "./services.js";
 import type { Context, Services } from "./graphql/context.js";
 import { resolvers } from "./resolvers/index.js";
 import { LiveHub } from "./live/hub.js";
@@ -111,15 +110,16 @@ export function createApp(options: AppOptions): App {
   const allowed = originPolicy(options.extraOrigins);
 
   const guards = options.guards !== false;
-  const questionIndex = new QuestionIndex(db);
+  const stores = openStores(db);
   const policy: SessionPolicy = { ...DEFAULT_SESSION_POLICY, ...options.sessionPolicy, ...(guards ? {} : { serverClock: false }) };
-  const sessions = new SessionService(db, clock, questionIndex, (session) => hub.publish(session), policy);
+  const services = createServices(stores, clock, { policy, onChange: (session) => hub.publish(session) });
+  const { auth, sessions } = services;
   const throttles = {
     account: new Throttle(clock, { ...DEFAULT_THROTTLE, ...options.throttle?.account }),
     source: new Throttle(clock, { ...DEFAULT_SOURCE_THROTTLE, ...options.throttle?.source }),
   };
   const limits = { ...DEFAULT_QUERY_LIMITS, ...options.queryLimits };
-  const services: Services = { db, clock, questionIndex, sessions, results: new ResultService(db, clock, sessions) };
+
 
   const yoga = createYoga<{ authorization: string | null; address: string }, Context>({
     schema: createSchema<Context & { authorization: string | null; address: string }>({ typeDefs, resolvers }),
@@ -139,7 +139,7 @@ export function createApp(options: AppOptions): App {
     maskedErrors: true,
     context: ({ authorization, address }) => ({
       ...services,
-      student: studentForAuthorization(db, clock, authorization),
+      student: auth.studentForAuthorization(authorization),
       guard: guards ? { ...throttles, address } : undefined,
     }),
   });
@@ -212,7 +212,7 @@ export function createApp(options: AppOptions): App {
     maxHttpBufferSize: 64 * 1024,
   });
   // Created last, once the channel exists; sessions change only after the server is listening.
-  const hub = new LiveHub(io, db, clock, options.adminToken);
+  const hub = new LiveHub(io, stores, auth, options.adminToken);
 
   const sweep = setInterval(() => {
     try {

@@ -1,7 +1,7 @@
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { gradePapers, isAnswered } from "../src/domain/grading/grade.js";
-import type { FullPaper, QuestionRow } from "../src/domain/exams/catalog.js";
+import type { FullPaper, QuestionRow } from "../src/domain/exams/store.js";
 
 describe("isAnswered", () => {
   const cases: [string | null, boolean][] = [

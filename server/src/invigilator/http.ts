@@ -1,6 +1,6 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
-import { InvigilatorError, type SessionService } from "../domain/sessions/service.js";
-import { liveRow } from "../live/hub.js";
+import { InvigilatorRefusal, type RefusalKind, type SessionService } from "../domain/sessions/service.js";
+import { liveRow } from "../views.js";
 import { BodyTooLarge, readBody } from "../http/body.js";
 import { adminTokenMatches } from "./token.js";
 
@@ -17,6 +17,9 @@ function tokenMatches(header: string | undefined, adminToken: string): boolean {
   const match = /^Bearer\s+(\S+)\s*$/i.exec(header ?? "");
   return match != null && adminTokenMatches(match[1], adminToken);
 }
+
+/** The HTTP status that tells a client why an action was refused. */
+const REFUSAL_STATUS: Record<RefusalKind, number> = { "bad-input": 400, "not-allowed": 403, "not-found": 404, conflict: 409 };
 
 const EXTEND_BODY_BYTES = 4096;
 
@@ -87,7 +90,7 @@ export async function handleInvigilator(
           session = sessions.extend(sessionId, typeof seconds === "number" ? seconds : NaN);
         }
       } catch (error) {
-        if (error instanceof InvigilatorError) record(action, sessionId, error.status, detail);
+        if (error instanceof InvigilatorRefusal) record(action, sessionId, REFUSAL_STATUS[error.kind], detail);
         throw error;
       }
       record(action, sessionId, 200, `${detail} student=${session.student_id} outcome=${session.status}`);
@@ -95,7 +98,7 @@ export async function handleInvigilator(
     }
     return send(res, 404, { error: "Unknown invigilator request." });
   } catch (error) {
-    if (error instanceof InvigilatorError) return send(res, error.status, { error: error.message });
+    if (error instanceof InvigilatorRefusal) return send(res, REFUSAL_STATUS[error.kind], { error: error.message });
     throw error;
   }
 }

@@ -1,34 +1,13 @@
 import type { Server as SocketServer, Socket } from "socket.io";
-import type { Db } from "../db/database.js";
-import { findExamType } from "../domain/exams/catalog.js";
-import { HANDED_IN_STATUSES, statsOfType, type SessionRow, type SessionStats } from "../domain/sessions/store.js";
-import type { Clock } from "../clock.js";
-import { stmt } from "../db/database.js";
-import { studentForAuthorization } from "../domain/auth/service.js";
-import type { StudentRow } from "../domain/students/service.js";
+import type { Stores } from "../db/stores.js";
+import type { AuthService } from "../domain/auth/service.js";
+import { HANDED_IN_STATUSES, type SessionRow, type SessionStats } from "../domain/sessions/store.js";
+import type { StudentRow } from "../domain/students/store.js";
 import { adminTokenMatches } from "../invigilator/token.js";
+import { liveRow } from "../views.js";
 
 export const ROOM_PREFIX = "exam:";
 const MAX_ID_CHARS = 128;
-
-/** The row of a session: ids, status and time figures, never a name or an answer. */
-export function liveRow(session: SessionRow) {
-  return {
-    id: session.id,
-    sessionId: session.id,
-    studentId: session.student_id,
-    examTypeId: session.exam_type_id,
-    status: session.status,
-    attemptNumber: session.attempt_number,
-    timeAllowedSecs: session.time_allowed_secs,
-    extraTimeSecs: session.extra_time_secs,
-    timeUsedSecs: session.time_used_secs,
-    questionsAnswered: session.questions_answered,
-    totalQuestions: session.total_questions,
-    violations: session.violations,
-    updatedAt: new Date(session.updated_at).toISOString(),
-  };
-}
 
 type Ack = (answer: { ok: boolean; error?: string }) => void;
 
@@ -64,8 +43,8 @@ export class LiveHub {
 
   constructor(
     private readonly io: SocketServer,
-    private readonly db: Db,
-    private readonly clock: Clock,
+    private readonly stores: Stores,
+    private readonly auth: AuthService,
     private readonly adminToken: string | undefined,
   ) {
     io.on("connection", (socket) => this.attach(socket));
@@ -74,12 +53,8 @@ export class LiveHub {
   private viewerOf(token: string | null): Viewer {
     if (token == null) return null;
     if (this.adminToken && adminTokenMatches(token, this.adminToken)) return { kind: "invigilator" };
-    const student = studentForAuthorization(this.db, this.clock, `Bearer ${token}`);
+    const student = this.auth.studentForAuthorization(`Bearer ${token}`);
     return student ? { kind: "student", student } : null;
-  }
-
-  private holdsSession(student: StudentRow, examTypeId: string): boolean {
-    return stmt(this.db, "SELECT 1 FROM exam_sessions WHERE student_id = ? AND exam_type_id = ? LIMIT 1").get(student.id, examTypeId) !== undefined;
   }
 
   private attach(socket: Socket): void {
@@ -89,14 +64,14 @@ export class LiveHub {
         if (typeof ack === "function") ack(result);
       };
       const id = examTypeIdOf(payload);
-      if (id == null || !findExamType(this.db, id)) return answer({ ok: false, error: "Unknown exam type" });
+      if (id == null || !this.stores.catalog.findExamType(id)) return answer({ ok: false, error: "Unknown exam type" });
       // Checked at every join: a token that expired since the handshake opens nothing.
       const viewer = this.viewerOf(tokenOf(payload) ?? handshakeToken);
       if (viewer?.kind === "invigilator") {
         void socket.join(ROOM_PREFIX + id);
         return answer({ ok: true });
       }
-      if (viewer?.kind === "student" && this.holdsSession(viewer.student, id)) {
+      if (viewer?.kind === "student" && this.stores.sessions.holdsAny(viewer.student.id, id)) {
         void socket.join(studentRoom(id, viewer.student.id));
         return answer({ ok: true });
       }
@@ -129,7 +104,7 @@ export class LiveHub {
     if ((rooms.get(room)?.size ?? 0) === 0) return;
     let stats = this.stats.get(typeId);
     if (!stats) {
-      stats = statsOfType(this.db, typeId);
+      stats = this.stores.sessions.statsOfType(typeId);
       this.stats.set(typeId, stats);
     }
     this.io.to(room).emit("studentExamSession", { session: row, stats });

@@ -1,4 +1,4 @@
-import type { FullPaper, QuestionRow } from "../exams/catalog.js";
+import type { FullPaper, QuestionRow } from "../exams/store.js";
 import { flagOn, parseJson, type ExamSettings } from "../exams/settings.js";
 
 export const OBJECTIVE_TYPES = new Set(["MCQ", "TRUE_FALSE"]);

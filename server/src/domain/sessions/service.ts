@@ -1,29 +1,14 @@
 import { randomInt, randomUUID } from "node:crypto";
 import { GraphQLError } from "graphql";
-import { stmt, type Db } from "../../db/database.js";
 import type { Clock } from "../../clock.js";
+import type { Stores } from "../../db/stores.js";
 import { badInput, conflict, forbidden, notFound } from "../../errors.js";
-import {
-  examSettings,
-  findExam,
-  findExamType,
-  loadFullPaper,
-  papersOf,
-  type ExamRow,
-  type ExamTypeRow,
-  type FullPaper,
-  type QuestionIndex,
-} from "../exams/catalog.js";
+import { examSettings, type ExamRow, type ExamTypeRow, type FullPaper, type QuestionIndex } from "../exams/store.js";
 import { attemptLimit, briefingWaitSecs, flagOn, type ExamSettings } from "../exams/settings.js";
 import { gradePapers, isAnswered } from "../grading/grade.js";
-import { candidateExamTypes } from "../auth/service.js";
-import { findClass, findStudent, subjectsOf, type StudentRow } from "../students/service.js";
+import type { StudentRow } from "../students/store.js";
 import {
-  findOverride,
-  findSession,
   HANDED_IN_STATUSES,
-  lastTargetOf,
-  latestSession,
   OPEN_STATUSES,
   responsesOf,
   type Position,
@@ -91,14 +76,17 @@ export interface StartInput {
   school?: string | null;
 }
 
-/** Thrown by the invigilator actions; carries the HTTP status the endpoint answers with. */
-export class InvigilatorError extends Error {
+/** Why an invigilator's action was refused; the endpoint that carries it chooses how to say so. */
+export type RefusalKind = "not-found" | "not-allowed" | "conflict" | "bad-input";
+
+/** Thrown by the invigilator actions. */
+export class InvigilatorRefusal extends Error {
   constructor(
-    readonly status: number,
+    readonly kind: RefusalKind,
     message: string,
   ) {
     super(message);
-    this.name = "InvigilatorError";
+    this.name = "InvigilatorRefusal";
   }
 }
 
@@ -110,7 +98,7 @@ const secondsUntil = (instant: number, now: number) => Math.max(0, Math.ceil((in
  */
 export class SessionService {
   constructor(
-    private readonly db: Db,
+    private readonly stores: Stores,
     private readonly clock: Clock,
     private readonly questionIndex: QuestionIndex,
     private readonly onChange: (session: SessionRow) => void = () => {},
@@ -136,7 +124,7 @@ export class SessionService {
   /** Whether an open session has run out of time by the server's clock, grace included. */
   private timedOut(session: SessionRow, now: number): boolean {
     if (!this.policy.serverClock || !OPEN_STATUSES.has(session.status)) return false;
-    const closesAt = findExamType(this.db, session.exam_type_id)?.closes_at ?? null;
+    const closesAt = this.stores.catalog.findExamType(session.exam_type_id)?.closes_at ?? null;
     const deadline = this.deadlineOf(session, closesAt, now);
     return deadline != null && now > deadline + this.policy.clockGraceSecs * 1000;
   }
@@ -145,7 +133,7 @@ export class SessionService {
   private closeIfTimedOut(session: SessionRow, now: number): SessionRow {
     if (!this.timedOut(session, now)) return session;
     this.handIn(session, responsesOf(session), "time", "SUBMITTED", null);
-    return findSession(this.db, session.id)!;
+    return this.stores.sessions.find(session.id)!;
   }
 
   /**
@@ -155,14 +143,14 @@ export class SessionService {
   sweepTimedOut(): number {
     if (!this.policy.serverClock) return 0;
     const now = this.clock.now();
-    const open = stmt(this.db, "SELECT * FROM exam_sessions WHERE status IN ('ACTIVE', 'PAUSED') AND began_at IS NOT NULL").all() as SessionRow[];
+    const open = this.stores.sessions.openBegun();
     const closed: SessionRow[] = [];
     for (const candidate of open) {
       if (!this.timedOut(candidate, now)) continue;
-      closed.push(this.db.transaction(() => {
-        const current = findSession(this.db, candidate.id)!;
+      closed.push(this.stores.transaction(() => {
+        const current = this.stores.sessions.find(candidate.id)!;
         return this.closeIfTimedOut(current, now);
-      })());
+      }));
     }
     for (const session of closed) this.onChange(session);
     return closed.length;
@@ -184,69 +172,27 @@ export class SessionService {
 
   /** Runs `work` in a transaction; an `AfterCommit` refusal is thrown once what came before it is kept. */
   private commitThenRefuse(work: () => SessionRow | AfterCommit): SessionRow {
-    const outcome = this.db.transaction(work)();
+    const outcome = this.stores.transaction(work);
     this.onChange(outcome instanceof AfterCommit ? outcome.session : outcome);
     if (outcome instanceof AfterCommit) throw outcome.error;
     return outcome;
   }
 
-  // ------------------------------------------------------------------ views
+  // ------------------------------------------------------------------ reads
 
-  /** The session as the client reads it; costly fields are computed only when asked for. */
-  view(session: SessionRow) {
-    const db = this.db;
-    const now = this.clock.now();
-    const context = () => {
-      const exam = findExam(db, session.exam_id)!;
-      return { exam, settings: examSettings(exam), type: findExamType(db, session.exam_type_id)! };
-    };
-    return {
-      id: session.id,
-      sessionId: session.id,
-      studentId: session.student_id,
-      examTypeId: session.exam_type_id,
-      status: session.status,
-      attemptNumber: session.attempt_number,
-      timeAllowedSecs: session.time_allowed_secs,
-      extraTimeSecs: session.extra_time_secs,
-      timeUsedSecs: session.time_used_secs,
-      shuffleSeed: session.shuffle_seed,
-      createdAt: new Date(session.created_at).toISOString(),
-      violations: session.violations,
-      responses: () => responsesOf(session),
-      lastTarget: () => lastTargetOf(session),
-      override: () => {
-        const row = findOverride(db, session.student_id, session.exam_type_id);
-        return row
-          ? {
-              extraTime: row.extra_time,
-              attemptLimit: row.attempt_limit,
-              allowAccess: row.allow_access == null ? null : row.allow_access === 1,
-            }
-          : null;
-      },
-      minBriefingWaitSecs: () => briefingWaitSecs(context().settings),
-      briefingWaitRemainingSecs: () => this.briefingWaitRemaining(session, context().settings, now),
-      closesInSecs: () => {
-        const { settings, type } = context();
-        return closesInSecs(settings, type, now);
-      },
-    };
-  }
-
-  private briefingWaitRemaining(session: SessionRow, settings: ExamSettings, now: number): number {
+  /** Seconds the student must still read the briefing before the session may begin. */
+  briefingWaitRemaining(session: SessionRow, settings: ExamSettings, now: number): number {
     if (session.status !== "NOT_STARTED") return 0;
     return secondsUntil(session.created_at + briefingWaitSecs(settings) * 1000, now);
   }
 
-  // ------------------------------------------------------------------ reads
-
-  existing(student: StudentRow, examTypeId: string, studentArg: string): SessionRow | null {
-    if (studentArg !== student.id) throw forbidden("You can only look up your own exam sessions.");
-    const type = findExamType(this.db, examTypeId);
-    const exam = type && findExam(this.db, type.exam_id);
+  existing(student: StudentRow, input: { examType: string; student: string }): SessionRow | null {
+    const examTypeId = input.examType;
+    if (input.student !== student.id) throw forbidden("You can only look up your own exam sessions.");
+    const type = this.stores.catalog.findExamType(examTypeId);
+    const exam = type && this.stores.catalog.findExam(type.exam_id);
     if (!type || !exam || exam.school_id !== student.school_id) throw notFound("Exam paper not found.");
-    const latest = latestSession(this.db, student.id, examTypeId);
+    const latest = this.stores.sessions.latest(student.id, examTypeId);
     return latest ? this.settle(latest) : null;
   }
 
@@ -254,23 +200,23 @@ export class SessionService {
   private settle(session: SessionRow): SessionRow {
     const now = this.clock.now();
     if (!this.timedOut(session, now)) return session;
-    const closed = this.db.transaction(() => this.closeIfTimedOut(findSession(this.db, session.id)!, now))();
+    const closed = this.stores.transaction(() => this.closeIfTimedOut(this.stores.sessions.find(session.id)!, now));
     this.onChange(closed);
     return closed;
   }
 
   /** The session of `student`, or NOT_FOUND: another student's session is never disclosed. */
   ownSession(student: StudentRow, sessionId: string): SessionRow {
-    const session = findSession(this.db, sessionId);
+    const session = this.stores.sessions.find(sessionId);
     if (!session || session.student_id !== student.id) throw notFound("Exam session not found.");
     return session;
   }
 
   /** Subject papers the student sits on a paper: all for candidates and entrance exams, else their subjects'. */
   papersFor(student: StudentRow, exam: ExamRow, examTypeId: string) {
-    const papers = papersOf(this.db, examTypeId);
+    const papers = this.stores.catalog.papersOf(examTypeId);
     if (student.is_external === 1 || exam.category === "ENTRANCE") return papers;
-    const subjects = new Set(subjectsOf(this.db, student.id).map((s) => s.id));
+    const subjects = new Set(this.stores.students.subjectsOf(student.id).map((s) => s.id));
     return papers.filter((p) => subjects.has(p.subject_id));
   }
 
@@ -279,24 +225,24 @@ export class SessionService {
   start(student: StudentRow, input: StartInput): SessionRow {
     if (input.student !== student.id) throw forbidden("You can only start your own exam session.");
     if (input.school != null && input.school !== student.school_id) throw forbidden("This exam is not for your school.");
-    const exam = findExam(this.db, input.exam);
+    const exam = this.stores.catalog.findExam(input.exam);
     if (!exam || exam.school_id !== student.school_id) throw notFound("Exam not found.");
-    const type = findExamType(this.db, input.examType);
+    const type = this.stores.catalog.findExamType(input.examType);
     if (!type || type.exam_id !== exam.id) throw notFound("Exam paper not found.");
 
-    const before = latestSession(this.db, student.id, type.id);
+    const before = this.stores.sessions.latest(student.id, type.id);
     if (before) this.settle(before);
-    const session = this.db.transaction(() => {
+    const session = this.stores.transaction(() => {
       const now = this.clock.now();
       const settings = examSettings(exam);
-      const override = findOverride(this.db, student.id, type.id);
-      const latest = latestSession(this.db, student.id, type.id);
+      const override = this.stores.sessions.findOverride(student.id, type.id);
+      const latest = this.stores.sessions.latest(student.id, type.id);
       this.checkAccess(student, exam, type, settings, override?.allow_access ?? null, now);
 
       if (latest && OPEN_STATUSES.has(latest.status)) {
         // A resume: the client counts time afresh from the figures it is about to receive.
-        stmt(this.db, "UPDATE exam_sessions SET used_base_secs = time_used_secs WHERE id = ?").run(latest.id);
-        return findSession(this.db, latest.id)!;
+        this.stores.sessions.rebaseTimeUsed(latest.id);
+        return this.stores.sessions.find(latest.id)!;
       }
 
       const timing = settings.timing ?? {};
@@ -319,26 +265,24 @@ export class SessionService {
           "You are not currently registered for any subjects under this paper type. Please contact your school administrator.",
         );
       }
-      const total = papers.reduce((n, p) => n + this.countPaperQuestions(p.id), 0);
+      const total = papers.reduce((n, p) => n + this.stores.catalog.countQuestions(p.id), 0);
       const id = randomUUID();
-      stmt(
-        this.db,
-        `INSERT INTO exam_sessions (id, student_id, exam_id, exam_type_id, attempt_number, status, shuffle_seed,
-           time_allowed_secs, extra_time_secs, total_questions, created_at, updated_at)
-         VALUES (?, ?, ?, ?, ?, 'NOT_STARTED', ?, ?, ?, ?, ?, ?)`,
-      ).run(id, student.id, exam.id, type.id, used + 1, randomInt(1, 2 ** 31 - 1), type.time_allowed,
-        Math.max(0, override?.extra_time ?? 0), total, now, now);
-      return findSession(this.db, id)!;
-    })();
+      this.stores.sessions.insert({
+        id,
+        studentId: student.id,
+        examId: exam.id,
+        examTypeId: type.id,
+        attemptNumber: used + 1,
+        shuffleSeed: randomInt(1, 2 ** 31 - 1),
+        timeAllowedSecs: type.time_allowed,
+        extraTimeSecs: Math.max(0, override?.extra_time ?? 0),
+        totalQuestions: total,
+        at: now,
+      });
+      return this.stores.sessions.find(id)!;
+    });
     this.onChange(session);
     return session;
-  }
-
-  private countPaperQuestions(paperId: string): number {
-    return (stmt(
-      this.db,
-      "SELECT COUNT(*) AS n FROM questions q JOIN sections c ON c.id = q.section_id WHERE c.subject_paper_id = ?",
-    ).get(paperId) as { n: number }).n;
   }
 
   /** The access rules of an exam, in the order the dashboard explains them. */
@@ -369,20 +313,19 @@ export class SessionService {
     }
     if (student.is_external === 1) {
       // A walk-up candidate was authorised for exactly the paper of their code.
-      if (!candidateExamTypes(this.db, student.id).includes(type.id)) {
+      if (!this.stores.auth.candidateExamTypes(student.id).includes(type.id)) {
         throw forbidden("Your exam code is for a different paper.");
       }
     } else {
       if ((access.allowedStudents?.length ?? 0) > 0 && !has(access.allowedStudents, student.id)) {
         throw forbidden("You are not on the list of students registered for this exam. Please speak to your invigilator.");
       }
-      if ((access.allowedClasses?.length ?? 0) > 0 && !has(access.allowedClasses, findClass(this.db, student.class_id)?.id ?? null)) {
+      if ((access.allowedClasses?.length ?? 0) > 0 && !has(access.allowedClasses, this.stores.students.findClass(student.class_id)?.id ?? null)) {
         throw forbidden("This exam is not for your class.");
       }
     }
     if (access.requireApproval === true) {
-      const approved = stmt(this.db, "SELECT 1 FROM exam_approvals WHERE exam_id = ? AND student_id = ?").get(exam.id, student.id);
-      if (!approved) throw forbidden("Your school has not yet approved you for this exam. Please speak to your invigilator.");
+      if (!this.stores.catalog.isApproved(exam.id, student.id)) throw forbidden("Your school has not yet approved you for this exam. Please speak to your invigilator.");
     }
     if (access.restrictIfFeesOwed === true && student.fees_owed === 1) {
       throw forbidden("You cannot sit this exam while school fees are outstanding. Please contact your school office.");
@@ -391,11 +334,11 @@ export class SessionService {
 
   begin(student: StudentRow, sessionId: string): SessionRow {
     this.settle(this.ownSession(student, sessionId));
-    const session = this.db.transaction(() => {
+    const session = this.stores.transaction(() => {
       const current = this.ownSession(student, sessionId);
       if (HANDED_IN_STATUSES.has(current.status)) throw conflict("This exam session has already been handed in.");
-      const exam = findExam(this.db, current.exam_id)!;
-      const type = findExamType(this.db, current.exam_type_id)!;
+      const exam = this.stores.catalog.findExam(current.exam_id)!;
+      const type = this.stores.catalog.findExamType(current.exam_type_id)!;
       const settings = examSettings(exam);
       const now = this.clock.now();
       if (type.closes_at != null && now >= type.closes_at) throw forbidden("This paper has closed.");
@@ -406,15 +349,12 @@ export class SessionService {
             extensions: { code: "FORBIDDEN", reason: "BRIEFING_WAIT", waitSecs },
           });
         }
-        stmt(
-          this.db,
-          "UPDATE exam_sessions SET status = 'ACTIVE', began_at = ?, used_base_secs = time_used_secs, updated_at = ? WHERE id = ?",
-        ).run(now, now, current.id);
+        this.stores.sessions.markBegun(current.id, now);
       } else {
-        stmt(this.db, "UPDATE exam_sessions SET used_base_secs = time_used_secs WHERE id = ?").run(current.id);
+        this.stores.sessions.rebaseTimeUsed(current.id);
       }
-      return findSession(this.db, current.id)!;
-    })();
+      return this.stores.sessions.find(current.id)!;
+    });
     this.onChange(session);
     return session;
   }
@@ -462,22 +402,17 @@ export class SessionService {
       if (current.status !== "ACTIVE") throw conflict("This exam has not begun yet, so answers cannot be saved.");
       this.validateResponses(current.exam_type_id, input.responses);
       const used = timeUsed == null ? current.time_used_secs : Math.max(current.time_used_secs, current.used_base_secs + timeUsed);
-      stmt(
-        this.db,
-        `UPDATE exam_sessions SET responses_json = ?, time_used_secs = ?, questions_answered = ?,
-           total_questions = COALESCE(?, total_questions), last_target_json = COALESCE(?, last_target_json),
-           updated_at = ?
-         WHERE id = ?`,
-      ).run(
-        JSON.stringify(input.responses.map(({ subjectId, sectionId, id, answer }) => ({ subjectId, sectionId, id, answer: answer ?? null }))),
-        used,
-        answered ?? input.responses.filter((r) => isAnswered(r.answer)).length,
-        total,
-        target ? JSON.stringify({ subject: target.subject, section: target.section, question: target.question }) : null,
-        now,
-        current.id,
-      );
-      return findSession(this.db, current.id)!;
+      this.stores.sessions.saveAnswers(current.id, {
+        responsesJson: JSON.stringify(
+          input.responses.map(({ subjectId, sectionId, id, answer }) => ({ subjectId, sectionId, id, answer: answer ?? null })),
+        ),
+        timeUsedSecs: used,
+        questionsAnswered: answered ?? input.responses.filter((r) => isAnswered(r.answer)).length,
+        totalQuestions: total,
+        lastTargetJson: target ? JSON.stringify({ subject: target.subject, section: target.section, question: target.question }) : null,
+        at: now,
+      });
+      return this.stores.sessions.find(current.id)!;
     });
   }
 
@@ -485,29 +420,22 @@ export class SessionService {
 
   /** Grades the session from `responses` and records the hand-in; runs inside the caller's transaction. */
   private handIn(session: SessionRow, responses: ResponseEntry[], cause: HandInCause, status: SessionStatus, timeTaken: number | null) {
-    const exam = findExam(this.db, session.exam_id)!;
-    const student = findStudent(this.db, session.student_id)!;
-    const papers: FullPaper[] = this.papersFor(student, exam, session.exam_type_id).map((p) => loadFullPaper(this.db, p));
+    const exam = this.stores.catalog.findExam(session.exam_id)!;
+    const student = this.stores.students.find(session.student_id)!;
+    const papers: FullPaper[] = this.papersFor(student, exam, session.exam_type_id).map((p) => this.stores.catalog.loadFullPaper(p));
     const answers = new Map(responses.map((r) => [r.id, r.answer ?? null] as const));
-    const { grades } = gradePapers(papers, answers, marksOf(this.db, session.id));
-    const now = this.clock.now();
-    stmt(this.db, "DELETE FROM grades WHERE session_id = ?").run(session.id);
-    for (const g of grades) {
-      stmt(
-        this.db,
-        `INSERT INTO grades (id, session_id, student_id, subject_paper_id, subject_name, attempts, score, total_points,
-           total_questions, percentage, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      ).run(randomUUID(), session.id, session.student_id, g.paperId, g.subjectName, session.attempt_number, g.score,
-        g.totalPoints, g.totalQuestions, g.percentage, now);
-    }
+    const { grades } = gradePapers(papers, answers, this.stores.sessions.marksOf(session.id));
     const used = timeTaken == null ? session.time_used_secs : Math.max(session.time_used_secs, session.used_base_secs + timeTaken);
-    stmt(
-      this.db,
-      `UPDATE exam_sessions SET status = ?, responses_json = ?, questions_answered = ?, handed_in_by = COALESCE(handed_in_by, ?),
-         student_handed_in = ?, time_used_secs = ?, time_taken_secs = ?, submitted_at = COALESCE(submitted_at, ?), updated_at = ?
-       WHERE id = ?`,
-    ).run(status, JSON.stringify(responses), responses.filter((r) => isAnswered(r.answer)).length, cause,
-      cause === "student" ? 1 : 0, used, used, now, now, session.id);
+    this.stores.sessions.recordHandIn(session, {
+      status,
+      responsesJson: JSON.stringify(responses),
+      questionsAnswered: responses.filter((r) => isAnswered(r.answer)).length,
+      cause,
+      studentHandedIn: cause === "student",
+      timeUsedSecs: used,
+      grades,
+      at: this.clock.now(),
+    });
   }
 
   /**
@@ -530,10 +458,10 @@ export class SessionService {
       if (HANDED_IN_STATUSES.has(current.status) && !this.lateHandInOpen(current, now)) {
         throw conflict("This exam was handed in for you, and the time for sending your last answers has passed.");
       }
-      const exam = findExam(this.db, current.exam_id)!;
+      const exam = this.stores.catalog.findExam(current.exam_id)!;
       if (input.cass != null && input.cass !== exam.cass_id) throw badInput(`Unknown assessment component: ${input.cass}`);
       if (input.term != null && input.term !== exam.term_id) throw badInput(`Unknown term: ${input.term}`);
-      const paperIds = new Set(papersOf(this.db, current.exam_type_id).map((p) => p.id));
+      const paperIds = new Set(this.stores.catalog.papersOf(current.exam_type_id).map((p) => p.id));
       for (const group of input.responses) {
         if (!paperIds.has(group.question)) throw badInput(`Unknown subject paper in responses: ${group.question}`);
       }
@@ -541,11 +469,12 @@ export class SessionService {
       this.validateResponses(current.exam_type_id, flat);
       const status: SessionStatus = current.status === "FLAGGED" ? "FLAGGED" : "SUBMITTED";
       this.handIn(current, flat, "student", status, input.timeTaken ?? null);
-      return findSession(this.db, current.id)!;
+      return this.stores.sessions.find(current.id)!;
     });
   }
 
-  reportViolation(student: StudentRow, sessionId: string, type: string): { violations: number; autoSubmitted: boolean } {
+  reportViolation(student: StudentRow, input: { sessionId: string; type: string }): { violations: number; autoSubmitted: boolean } {
+    const { sessionId, type } = input;
     let autoSubmitted = false;
     const session = this.commitThenRefuse(() => {
       const now = this.clock.now();
@@ -553,16 +482,15 @@ export class SessionService {
       const current = this.closeIfTimedOut(found, now);
       if (current !== found) return new AfterCommit(current, conflict(TIME_OVER));
       if (HANDED_IN_STATUSES.has(current.status)) throw conflict("This exam has already been handed in.");
-      stmt(this.db, "INSERT INTO violations (session_id, type, created_at) VALUES (?, ?, ?)").run(current.id, type, now);
-      stmt(this.db, "UPDATE exam_sessions SET violations = violations + 1, updated_at = ? WHERE id = ?").run(now, current.id);
-      const counted = findSession(this.db, current.id)!;
-      const security = examSettings(findExam(this.db, current.exam_id)!).security ?? {};
+      this.stores.sessions.addViolation(current.id, type, now);
+      const counted = this.stores.sessions.find(current.id)!;
+      const security = examSettings(this.stores.catalog.findExam(current.exam_id)!).security ?? {};
       const limit = security.maxViolations ?? 0;
       if (limit > 0 && counted.violations >= limit) {
         autoSubmitted = security.autoSubmitOnViolation === true;
         this.handIn(counted, responsesOf(counted), "violation", autoSubmitted ? "SUBMITTED" : "FLAGGED", null);
       }
-      return findSession(this.db, current.id)!;
+      return this.stores.sessions.find(current.id)!;
     });
     return { violations: session.violations, autoSubmitted };
   }
@@ -570,69 +498,57 @@ export class SessionService {
   // ------------------------------------------------------------------ invigilator
 
   private invigilate(sessionId: string, change: (session: SessionRow, settings: ExamSettings, now: number) => void): SessionRow {
-    const session = this.db.transaction(() => {
-      const current = findSession(this.db, sessionId);
-      if (!current) throw new InvigilatorError(404, `No exam session ${sessionId}.`);
-      const settings = examSettings(findExam(this.db, current.exam_id)!);
+    const session = this.stores.transaction(() => {
+      const current = this.stores.sessions.find(sessionId);
+      if (!current) throw new InvigilatorRefusal("not-found", `No exam session ${sessionId}.`);
+      const settings = examSettings(this.stores.catalog.findExam(current.exam_id)!);
       change(current, settings, this.clock.now());
-      return findSession(this.db, sessionId)!;
-    })();
+      return this.stores.sessions.find(sessionId)!;
+    });
     this.onChange(session);
     return session;
   }
 
   pause(sessionId: string): SessionRow {
     return this.invigilate(sessionId, (s, settings, now) => {
-      if (!flagOn(settings.monitoring?.allowPause)) throw new InvigilatorError(403, "This exam does not allow pausing.");
-      if (s.status !== "ACTIVE") throw new InvigilatorError(409, `Only an ACTIVE session can be paused; this one is ${s.status}.`);
-      stmt(this.db, "UPDATE exam_sessions SET status = 'PAUSED', paused_at = ?, updated_at = ? WHERE id = ?").run(now, now, s.id);
+      if (!flagOn(settings.monitoring?.allowPause)) throw new InvigilatorRefusal("not-allowed", "This exam does not allow pausing.");
+      if (s.status !== "ACTIVE") throw new InvigilatorRefusal("conflict", `Only an ACTIVE session can be paused; this one is ${s.status}.`);
+      this.stores.sessions.pause(s.id, now);
     });
   }
 
   resume(sessionId: string): SessionRow {
     return this.invigilate(sessionId, (s, settings, now) => {
-      if (!flagOn(settings.monitoring?.allowResume)) throw new InvigilatorError(403, "This exam does not allow resuming.");
-      if (s.status !== "PAUSED") throw new InvigilatorError(409, `Only a PAUSED session can be resumed; this one is ${s.status}.`);
-      stmt(
-        this.db,
-        "UPDATE exam_sessions SET status = 'ACTIVE', paused_ms = paused_ms + MAX(0, ? - COALESCE(paused_at, ?)), paused_at = NULL, updated_at = ? WHERE id = ?",
-      ).run(now, now, now, s.id);
+      if (!flagOn(settings.monitoring?.allowResume)) throw new InvigilatorRefusal("not-allowed", "This exam does not allow resuming.");
+      if (s.status !== "PAUSED") throw new InvigilatorRefusal("conflict", `Only a PAUSED session can be resumed; this one is ${s.status}.`);
+      this.stores.sessions.resume(s.id, now);
     });
   }
 
   /** Adds `seconds` to the session's running total of extra time. */
   extend(sessionId: string, seconds: number): SessionRow {
     if (!Number.isInteger(seconds) || seconds <= 0 || seconds > MAX_EXTENSION_SECS) {
-      throw new InvigilatorError(400, `An extension is a whole number of seconds from 1 to ${MAX_EXTENSION_SECS}.`);
+      throw new InvigilatorRefusal("bad-input", `An extension is a whole number of seconds from 1 to ${MAX_EXTENSION_SECS}.`);
     }
     return this.invigilate(sessionId, (s, settings, now) => {
-      if (!flagOn(settings.monitoring?.allowTimeExtension)) throw new InvigilatorError(403, "This exam does not allow time extensions.");
-      if (HANDED_IN_STATUSES.has(s.status)) throw new InvigilatorError(409, `The session is already ${s.status}.`);
-      stmt(this.db, "UPDATE exam_sessions SET extra_time_secs = extra_time_secs + ?, updated_at = ? WHERE id = ?").run(seconds, now, s.id);
+      if (!flagOn(settings.monitoring?.allowTimeExtension)) throw new InvigilatorRefusal("not-allowed", "This exam does not allow time extensions.");
+      if (HANDED_IN_STATUSES.has(s.status)) throw new InvigilatorRefusal("conflict", `The session is already ${s.status}.`);
+      this.stores.sessions.addExtraTime(s.id, seconds, now);
     });
   }
 
   /** Ends the session for the student ("SUBMITTED") or for review ("FLAGGED"), grading the saved answers. */
   forceEnd(sessionId: string, status: "SUBMITTED" | "FLAGGED"): SessionRow {
     return this.invigilate(sessionId, (s, settings) => {
-      if (!flagOn(settings.monitoring?.allowForceSubmit)) throw new InvigilatorError(403, "This exam does not allow force-submitting.");
-      if (HANDED_IN_STATUSES.has(s.status)) throw new InvigilatorError(409, `The session is already ${s.status}.`);
+      if (!flagOn(settings.monitoring?.allowForceSubmit)) throw new InvigilatorRefusal("not-allowed", "This exam does not allow force-submitting.");
+      if (HANDED_IN_STATUSES.has(s.status)) throw new InvigilatorRefusal("conflict", `The session is already ${s.status}.`);
       this.handIn(s, responsesOf(s), "invigilator", status, null);
     });
   }
 
   listForType(examTypeId: string): SessionRow[] {
-    return stmt(this.db, "SELECT * FROM exam_sessions WHERE exam_type_id = ? ORDER BY created_at").all(examTypeId) as SessionRow[];
+    return this.stores.sessions.listForType(examTypeId);
   }
-}
-
-export function marksOf(db: Db, sessionId: string) {
-  const rows = stmt(db, "SELECT question_id, score, feedback FROM marks WHERE session_id = ?").all(sessionId) as {
-    question_id: string;
-    score: number;
-    feedback: string | null;
-  }[];
-  return new Map(rows.map((r) => [r.question_id, { score: r.score, feedback: r.feedback }] as const));
 }
 
 /** Seconds until a fixed-duration paper closes for everyone; null when the paper runs on each student's clock. */

@@ -1,85 +1,14 @@
 import { randomUUID } from "node:crypto";
-import { stmt, type Db } from "../../db/database.js";
 import type { Clock } from "../../clock.js";
-import { parseJson } from "../exams/settings.js";
+import type { Stores } from "../../db/stores.js";
+import type { StudentRow } from "./store.js";
 
-export interface StudentRow {
-  id: string;
-  school_id: string;
-  student_id: string;
-  password_hash: string | null;
-  first_name: string;
-  last_name: string;
-  image: string | null;
-  dob: string | null;
-  sex: string | null;
-  department: string | null;
-  class_id: string | null;
-  is_external: number;
-  has_seen_exam_guide: number;
-  fees_owed: number;
-  auto_advance: number;
-  ask_about_auto_advance: number;
-}
-
-export interface SchoolRow {
-  id: string;
-  name: string;
-  logo: string | null;
-  education_system: string;
-}
-
-export interface ClassRow {
-  id: string;
-  school_id: string;
-  class_index: number;
-  section: string | null;
-}
+export type { StudentRow, SchoolRow, ClassRow } from "./store.js";
 
 export interface ExamPreferences {
   autoAdvance: boolean;
   askAboutAutoAdvance: boolean;
   skipTutorial: boolean;
-}
-
-export function findStudent(db: Db, id: string): StudentRow | undefined {
-  return stmt(db, "SELECT * FROM students WHERE id = ?").get(id) as StudentRow | undefined;
-}
-
-export function findStudentByStudentId(db: Db, studentId: string): StudentRow | undefined {
-  return stmt(db, "SELECT * FROM students WHERE student_id = ?").get(studentId) as StudentRow | undefined;
-}
-
-export function findSchool(db: Db, id: string): SchoolRow | undefined {
-  return stmt(db, "SELECT * FROM schools WHERE id = ?").get(id) as SchoolRow | undefined;
-}
-
-export function findClass(db: Db, id: string | null): ClassRow | undefined {
-  if (id == null) return undefined;
-  return stmt(db, "SELECT * FROM classes WHERE id = ?").get(id) as ClassRow | undefined;
-}
-
-export function subjectsOf(db: Db, studentId: string): { id: string; name: string }[] {
-  return stmt(
-    db,
-    `SELECT s.id, s.name FROM student_subjects ss JOIN subjects s ON s.id = ss.subject_id
-     WHERE ss.student_id = ? ORDER BY s.name`,
-  ).all(studentId) as { id: string; name: string }[];
-}
-
-export function classNamesOf(db: Db, system: string): string[] | undefined {
-  const row = stmt(db, "SELECT classes_json FROM education_systems WHERE name = ?").get(system) as
-    | { classes_json: string }
-    | undefined;
-  return row ? parseJson<string[]>(row.classes_json, []) : undefined;
-}
-
-/** The name of the student's class in the school's education system, or null. */
-export function classNameOf(db: Db, student: StudentRow): string | null {
-  const cls = findClass(db, student.class_id);
-  const school = findSchool(db, student.school_id);
-  if (!cls || !school) return null;
-  return classNamesOf(db, school.education_system)?.[cls.class_index] ?? null;
 }
 
 export function preferencesOf(student: StudentRow): ExamPreferences {
@@ -90,39 +19,48 @@ export function preferencesOf(student: StudentRow): ExamPreferences {
   };
 }
 
-/** Applies the fields present in `patch`; `skipTutorial` and the exam guide flag are one fact. */
-export function updatePreferences(db: Db, studentId: string, patch: Partial<ExamPreferences>): ExamPreferences {
-  const bit = (v: boolean | null | undefined) => (v == null ? null : v ? 1 : 0);
-  stmt(
-    db,
-    `UPDATE students SET
-       auto_advance = COALESCE(?, auto_advance),
-       ask_about_auto_advance = COALESCE(?, ask_about_auto_advance),
-       has_seen_exam_guide = COALESCE(?, has_seen_exam_guide)
-     WHERE id = ?`,
-  ).run(bit(patch.autoAdvance), bit(patch.askAboutAutoAdvance), bit(patch.skipTutorial), studentId);
-  return preferencesOf(findStudent(db, studentId)!);
-}
+/** A student's own record: preferences, the exam guide, and the class-less record of a walk-up candidate. */
+export class StudentService {
+  constructor(
+    private readonly stores: Stores,
+    private readonly clock: Clock,
+  ) {}
 
-export function dismissExamGuide(db: Db, studentId: string): StudentRow {
-  stmt(db, "UPDATE students SET has_seen_exam_guide = 1 WHERE id = ?").run(studentId);
-  return findStudent(db, studentId)!;
-}
+  /** The name of the student's class in the school's education system, or null. */
+  className(student: StudentRow): string | null {
+    const cls = this.stores.students.findClass(student.class_id);
+    const school = this.stores.students.findSchool(student.school_id);
+    if (!cls || !school) return null;
+    return this.stores.students.classNamesOf(school.education_system)?.[cls.class_index] ?? null;
+  }
 
-/** A class-less student created for a redeemed exam code. */
-export function createExternalCandidate(
-  db: Db,
-  clock: Clock,
-  schoolId: string,
-  firstName: string,
-  lastName: string,
-): StudentRow {
-  const id = randomUUID();
-  const studentId = `EXT-${id.slice(0, 8).toUpperCase()}`;
-  stmt(
-    db,
-    `INSERT INTO students (id, school_id, student_id, first_name, last_name, is_external, created_at)
-     VALUES (?, ?, ?, ?, ?, 1, ?)`,
-  ).run(id, schoolId, studentId, firstName, lastName, clock.now());
-  return findStudent(db, id)!;
+  /** Applies the fields present in `patch`; `skipTutorial` and the exam guide flag are one fact. */
+  updatePreferences(student: StudentRow, patch: Partial<ExamPreferences>): ExamPreferences {
+    const bit = (v: boolean | null | undefined) => (v == null ? null : v ? 1 : 0);
+    this.stores.students.setPreferences(student.id, {
+      autoAdvance: bit(patch.autoAdvance),
+      askAboutAutoAdvance: bit(patch.askAboutAutoAdvance),
+      seenExamGuide: bit(patch.skipTutorial),
+    });
+    return preferencesOf(this.stores.students.find(student.id)!);
+  }
+
+  dismissExamGuide(student: StudentRow): StudentRow {
+    this.stores.students.setPreferences(student.id, { autoAdvance: null, askAboutAutoAdvance: null, seenExamGuide: 1 });
+    return this.stores.students.find(student.id)!;
+  }
+
+  /** A class-less student created for a redeemed exam code. */
+  createExternalCandidate(schoolId: string, firstName: string, lastName: string): StudentRow {
+    const id = randomUUID();
+    this.stores.students.insertExternal({
+      id,
+      schoolId,
+      studentId: `EXT-${id.slice(0, 8).toUpperCase()}`,
+      firstName,
+      lastName,
+      at: this.clock.now(),
+    });
+    return this.stores.students.find(id)!;
+  }
 }

@@ -1,5 +1,6 @@
 import { requireStudent, type Context } from "../../graphql/context.js";
+import { sessionView } from "../../views.js";
 
 export function beginExamSession(_: unknown, args: { input: { sessionId: string } }, ctx: Context) {
-  return ctx.sessions.view(ctx.sessions.begin(requireStudent(ctx), args.input.sessionId));
+  return sessionView(ctx, ctx.sessions.begin(requireStudent(ctx), args.input.sessionId));
 }

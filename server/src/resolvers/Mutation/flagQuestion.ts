@@ -1,6 +1,6 @@
 import { requireStudent, type Context } from "../../graphql/context.js";
-import { flagQuestion as flag, type FlagInput } from "../../domain/exams/flags.js";
+import type { FlagInput } from "../../domain/exams/service.js";
 
 export function flagQuestion(_: unknown, args: { input: FlagInput }, ctx: Context) {
-  return flag(ctx.db, ctx.clock, ctx.sessions, ctx.questionIndex, requireStudent(ctx), args.input);
+  return ctx.exams.flagQuestion(requireStudent(ctx), args.input);
 }

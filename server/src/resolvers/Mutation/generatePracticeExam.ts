@@ -1,6 +1,7 @@
 import { requireStudent, type Context } from "../../graphql/context.js";
-import { generatePracticeExam as generate, type GenerateInput } from "../../domain/practice/service.js";
+import type { GenerateInput } from "../../domain/practice/service.js";
+import { practiceExamView } from "../../views.js";
 
 export function generatePracticeExam(_: unknown, args: { input: GenerateInput }, ctx: Context) {
-  return generate(ctx.db, ctx.clock, requireStudent(ctx), args.input);
+  return practiceExamView(ctx.practice.generate(requireStudent(ctx), args.input));
 }

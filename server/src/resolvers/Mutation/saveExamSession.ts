@@ -1,6 +1,7 @@
 import { requireStudent, type Context } from "../../graphql/context.js";
 import type { SaveInput } from "../../domain/sessions/service.js";
+import { sessionView } from "../../views.js";
 
 export function saveExamSession(_: unknown, args: { input: SaveInput }, ctx: Context) {
-  return ctx.sessions.view(ctx.sessions.save(requireStudent(ctx), args.input));
+  return sessionView(ctx, ctx.sessions.save(requireStudent(ctx), args.input));
 }

@@ -1,6 +1,7 @@
 import { requireStudent, type Context } from "../../graphql/context.js";
-import { scorePracticeExam as score, type ScoreInput } from "../../domain/practice/service.js";
+import type { ScoreInput } from "../../domain/practice/service.js";
+import { practiceScoreView } from "../../views.js";
 
 export function scorePracticeExam(_: unknown, args: { input: ScoreInput }, ctx: Context) {
-  return score(ctx.db, requireStudent(ctx), args.input);
+  return practiceScoreView(ctx.practice.score(requireStudent(ctx), args.input));
 }

@@ -1,7 +1,7 @@
 import { requireStudent, type Context } from "../../graphql/context.js";
-import { examForStudent, examView } from "../../domain/exams/service.js";
+import { examView } from "../../views.js";
 
 export function exam(_: unknown, args: { input: { id?: string | null } }, ctx: Context) {
   const student = requireStudent(ctx);
-  return examView(ctx.db, examForStudent(ctx.db, student, args.input.id), student);
+  return examView(ctx, ctx.exams.examForStudent(student, args.input.id), student);
 }

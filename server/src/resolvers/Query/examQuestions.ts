@@ -1,6 +1,6 @@
 import { requireStudent, type Context } from "../../graphql/context.js";
-import { paperView, questionPapersFor } from "../../domain/exams/service.js";
+import { paperView } from "../../views.js";
 
 export function examQuestions(_: unknown, args: { input: { questions: string[] } }, ctx: Context) {
-  return questionPapersFor(ctx.db, requireStudent(ctx), args.input.questions).map((p) => paperView(ctx.db, p));
+  return ctx.exams.questionPapersFor(requireStudent(ctx), args.input.questions).map((p) => paperView(ctx, p));
 }

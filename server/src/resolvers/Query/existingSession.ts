@@ -1,6 +1,7 @@
 import { requireStudent, type Context } from "../../graphql/context.js";
+import { sessionView } from "../../views.js";
 
 export function existingSession(_: unknown, args: { examType: string; student: string }, ctx: Context) {
-  const session = ctx.sessions.existing(requireStudent(ctx), args.examType, args.student);
-  return session ? ctx.sessions.view(session) : null;
+  const session = ctx.sessions.existing(requireStudent(ctx), args);
+  return session ? sessionView(ctx, session) : null;
 }
