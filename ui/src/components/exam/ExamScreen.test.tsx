@@ -2,7 +2,7 @@ import { act, fireEvent, screen } from "@testing-library/react";
 import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DASHBOARD_META, PAPER, STUDENT } from "../../../tests/fixtures/examRoad";
-import { fakeExamServer, refusal, unreachable, type FakeReply } from "../../../tests/helpers/fakeExamServer";
+import { fakeExamServer, heldReply, refusal, unreachable, type FakeReply } from "../../../tests/helpers/fakeExamServer";
 import { renderWithStore } from "../../../tests/helpers/renderWithStore";
 import { setTimeLeft } from "../../store/ExamStore";
 import ExamScreen from "./ExamScreen";
@@ -141,6 +141,30 @@ describe("handing in", () => {
     expect((store.getState().exam.result as typeof GRADES).grades.map((g) => g.id)).toEqual([gradeId]);
     expect(localStorage.getItem("unsavedAnswers:sess-1")).toBeNull();
     expect(server.named("MyExamResult")).toEqual(found ? [{ sessionId: "sess-1" }] : []);
+  });
+
+  it("a hand-in order arriving after the student's own hand-in came back sends nothing more", async () => {
+    // The server answers the violation only after the student's hand-in has come back.
+    const violationAnswer = heldReply();
+    const { server } = sit({
+      meta: { settings: { ...DASHBOARD_META.settings, security: { preventTabSwitch: true, maxViolations: 1 } } },
+      handlers: {
+        reportViolation: () => violationAnswer.reply,
+        submitResponse: () => ({ data: { submitResponse: { ...GRADES, timeTaken: 60 } } }),
+      },
+    });
+    await settle();
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    document.dispatchEvent(new Event("visibilitychange"));
+    visibility.mockRestore();
+    await settle();
+    expect(server.named("reportViolation")).toHaveLength(1);
+    await handIn();
+    expect(screen.getByText("result screen")).toBeTruthy();
+    violationAnswer.release({ data: { reportViolation: { violations: 1, autoSubmitted: true } } });
+    await settle();
+    await advance(60_000);
+    expect(server.named("submitResponse")).toHaveLength(1);
   });
 
   it("a CONFLICT for a paper the server has no result for stays a refusal", async () => {

@@ -7,7 +7,9 @@
 //   hand.cancel()          // the status card's Cancel
 //   hand.onWay, hand.countdownSecs
 //
-// Only one hand-in is ever on its way. A transient failure is retried after 10, 30 and 60 s with a
+// Only one hand-in is ever on its way, and once one has come back no other starts: the screen is
+// leaving, and a late order (the server's own hand-in at the violation limit, the live channel's
+// copy of the handed-in session) must not send the paper again. A transient failure is retried after 10, 30 and 60 s with a
 // countdown on the status card; later failures and permanent refusals wait for the student. A
 // refusal because the server already holds the paper shows this session's result all the same.
 import { useCallback, useEffect, useRef, useState } from "react";
@@ -55,7 +57,7 @@ export function useSubmission({ save }: { save: () => void }): Submission {
   const sendRef = useRef<() => void>(() => {});
   useEffect(() => {
     const send = () => {
-      if (onWayRef.current) return;
+      if (onWayRef.current || left.current) return;
       const state = store.getState();
       const meta = state.exam.exam as ExamMeta;
       if (meta.practiceMode) {
@@ -85,15 +87,16 @@ export function useSubmission({ save }: { save: () => void }): Submission {
           if (left.current) return;
           result = resultFromDetail(found?.myExamResult, meta.sessionId);
         }
-        onWayRef.current = false;
-        setOnWay(false);
         if (result) {
+          // Stays "on its way" for good: this screen hands in no more.
           store.dispatch(handedIn(meta.sessionId, result));
           store.dispatch(setNotification(newNotification("success", "Submission successful — your grade is ready")));
           store.dispatch(resetStatus());
           navigate("/result");
           return;
         }
+        onWayRef.current = false;
+        setOnWay(false);
         stopCountdown();
         if (error && isPermanentGraphQLError(error)) {
           store.dispatch(resetNotification());
