@@ -1,7 +1,10 @@
+import { useEffect } from "react";
+import { useStore } from "react-redux";
 import { Link, useNavigate } from "react-router";
 import { setExam } from "../../store/ExamStore";
 import { resetNotification, setNotification } from "../../store/NotificationStore";
-import { useAppDispatch, useAppSelector } from "../../store/Store";
+import { settleAfterPractice } from "../../store/practiceExam";
+import { useAppDispatch, useAppSelector, type AppStore } from "../../store/Store";
 import { useBackStepLock } from "../App/backStepLock";
 import { NameCase } from "../helpers/casing";
 import { newNotification } from "../helpers/notification";
@@ -32,6 +35,10 @@ export default function DashboardScreen() {
   useBackStepLock();
   const dispatch = useAppDispatch();
   const navigate = useNavigate();
+  // Back here with practice still in the exam section (a restart or a back step in the middle of
+  // it), the real exam it displaced is put back first.
+  const store = useStore() as AppStore;
+  useEffect(() => settleAfterPractice(store), [store]);
   const record = useAppSelector((state) => state.student.student);
   const student = record as StudentInfo & { lastName?: string };
   const examId = activeExamId(student);

@@ -22,6 +22,7 @@ import { isPermanentGraphQLError, serverMessage } from "../../helpers/graphqlErr
 import { newNotification } from "../../helpers/notification";
 import { runMutation, runQuery } from "../../query/client";
 import type { ExamMeta, QuestionPaper, Responses } from "../records/examRecords";
+import { usePracticeScoring } from "../../practice/usePracticeScoring";
 import { checkUnansweredQuestions } from "../screen/answers";
 import { handedIn, mayBeHandedInAlready, resultFromDetail } from "./handIn";
 import { MY_EXAM_RESULT, SUBMIT_RESPONSE } from "./operations";
@@ -47,6 +48,7 @@ export function useSubmission({ save }: { save: () => void }): Submission {
   const [countdownSecs, setCountdownSecs] = useState(0);
   const countdownTimer = useRef<number | undefined>(undefined);
   const left = useRef(false);
+  const scorePractice = usePracticeScoring();
 
   const stopCountdown = useCallback(() => {
     window.clearInterval(countdownTimer.current);
@@ -61,7 +63,8 @@ export function useSubmission({ save }: { save: () => void }): Submission {
       const state = store.getState();
       const meta = state.exam.exam as ExamMeta;
       if (meta.practiceMode) {
-        // Practice attempts are scored, not handed in; their scoring belongs to the practice screens.
+        // Practice attempts are scored, not handed in.
+        scorePractice();
         return;
       }
       onWayRef.current = true;
@@ -128,7 +131,7 @@ export function useSubmission({ save }: { save: () => void }): Submission {
       });
     };
     sendRef.current = send;
-  }, [store, navigate, stopCountdown]);
+  }, [store, navigate, stopCountdown, scorePractice]);
 
   useEffect(() => {
     left.current = false;
