@@ -231,7 +231,22 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   await driver.waitFor("the unanswered warning", "return /You still have \\d+ unanswered questions\\. Submit anyway\\?/.test(document.querySelector('.status-card')?.textContent ?? '')");
   await driver.screenshot(shot("exam-submit"));
   await driver.click("//*[contains(@class, 'status-card')]//button[normalize-space()='Submit']");
-  await waitOn("/result", 20000);
+  try {
+    await waitOn("/result", 20000);
+  } catch (error) {
+    // What the student saw instead, so a stop here says where the hand-in went.
+    const page = await driver.eval(`return {
+      href: location.href,
+      historyIndex: history.state?.idx ?? null,
+      notice: document.querySelector('#notification')?.textContent ?? null,
+      card: document.querySelector('.status-card')?.textContent ?? null,
+      result: localStorage.getItem('result'),
+    }`);
+    const session = await serverSession(serverUrl, studentId, "type-paper-1").catch((e) => String(e));
+    await driver.screenshot(shot("hand-in-stop")).catch(() => {});
+    error.message += `\n  the page: ${JSON.stringify(page)}\n  the server's session: ${JSON.stringify({ status: session?.status, session: typeof session === "string" ? session : undefined })}`;
+    throw error;
+  }
   await driver.waitFor("the result", "return !!document.querySelector('[data-screen=\"Result\"]')");
   await driver.screenshot(shot("result"));
   assert.equal((await serverSession(serverUrl, studentId, "type-paper-1")).status, "SUBMITTED");

@@ -8,9 +8,7 @@ import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 
 const rig = useTestRig();
 
-// The road has stopped at the hand-in in both engines now and then (the result screen never came
-// within 20 s); until that is understood it runs only when asked for with CBT_EXAM_ROAD=1.
-it("walks the exam road from sign-in to the result's review", { skip: process.env.CBT_EXAM_ROAD !== "1" && "CBT_EXAM_ROAD=1 runs it" }, async () => {
+it("walks the exam road from sign-in to the result's review", async () => {
   const { context, page } = await openPage(rig.browser, { width: 1366, height: 768 });
   try {
     const figures = await walkExamRoad(playwrightDriver(page), {

@@ -27,11 +27,4 @@ trap virtual_display_stop EXIT
 # A hung window would otherwise hold the whole test command.
 timeout 900 node --test --test-concurrency=1 $(ls e2e/host/*.test.mjs | grep -v '/exam-road\.test\.mjs$')
 
-# The exam road in the window passes on its own but has stopped at the hand-in after the other
-# window tests (the result screen never came within 20 s); until that is understood it runs only
-# when asked for: CBT_WEBKIT_ROAD=1 ./scripts/test 60-host-window
-if [ "${CBT_WEBKIT_ROAD:-0}" = 1 ]; then
-  timeout 420 node --test e2e/host/exam-road.test.mjs
-else
-  echo "exam road in the host window: not run (CBT_WEBKIT_ROAD=1 runs it)"
-fi
+timeout 420 node --test e2e/host/exam-road.test.mjs
