@@ -144,6 +144,25 @@ describe("preferences, the exam guide, practice and question reports", () => {
     assert.deepEqual(result.responses.map((r: { isCorrect: boolean; correctAnswer: string | null }) => [r.isCorrect, r.correctAnswer != null]), [[true, true], [false, true], [false, true]]);
   });
 
+  it("keeps practice out of every school record: no session, grade, mark or result is written", async () => {
+    const RESULTS = `query MyExamResults { myExamResults { sessionId percentage } }`;
+    // Every table but the note of which bank questions a student was shown (for reports of faulty ones).
+    const tables = (server.db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'practice_given'").all() as { name: string }[]).map((t) => t.name);
+    const records = () => Object.fromEntries(tables.map((t) => [t, server.db.prepare(`SELECT * FROM ${t}`).all()]));
+    const before = records();
+    const resultsBefore = (await server.gql(RESULTS, {}, token)).data!.myExamResults;
+
+    for (const timed of [true, false]) {
+      const paper = (await server.gql(GENERATE, { input: { subjectId: "subject-maths", numberOfQuestions: 2, timed } }, token)).data!.generatePracticeExam;
+      const responses = paper.questions[0].sections[0].questions.map((q: { id: string }) => ({ subjectId: paper.questions[0].id, sectionId: "s", id: q.id, answer: "x" }));
+      const scored = await server.gql(SCORE, { input: { subjectId: "subject-maths", timeTaken: 10, responses } }, token);
+      assert.equal(scored.errors, undefined);
+    }
+
+    assert.deepEqual(records(), before);
+    assert.deepEqual((await server.gql(RESULTS, {}, token)).data!.myExamResults, resultsBefore);
+  });
+
   it("refuses a practice it cannot or may not compile", async () => {
     const cases: [object, string][] = [
       [{ subjectId: "subject-maths", numberOfQuestions: 0, timed: true }, "BAD_USER_INPUT"],
