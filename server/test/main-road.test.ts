@@ -130,9 +130,16 @@ describe("one exam from sign-in to results, on the demo school", () => {
     const list = (await server.gql(RESULTS, {}, token)).data!.myExamResults;
     assert.deepEqual(
       list.map((r: { sessionId: string; released: boolean; percentage: number | null }) => [r.sessionId, r.released, r.percentage]),
-      [[started.sessionId, true, 20], ["session-history-mock", false, null], ["session-history-midterm", true, 50]],
+      [
+        [started.sessionId, true, 20],
+        ["session-history-mock", false, null],
+        ["session-history-ca2", false, null],
+        ["session-history-quiz", true, null],
+        ["session-history-midterm", true, 50],
+      ],
     );
     assert.ok(list[1].releasesOn, "a scheduled release names its date");
+    assert.equal(list[2].releasesOn, null, "a release the school has not scheduled has no date");
     const detail = (await server.gql(RESULT, { sessionId: started.sessionId }, token)).data!.myExamResult;
     assert.equal(detail.grades.length, 2);
     assert.equal(detail.review.length, 10);

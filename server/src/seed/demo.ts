@@ -414,39 +414,15 @@ function seedPracticeBank(school: SchoolSeed, subjects: { maths: string; english
 }
 
 /**
- * Earlier papers of Ada's, so the results history has something to show: one released with
- * scores, one held until a scheduled date.
+ * Earlier papers of Ada's, so the results history has one of each kind to show: released with
+ * scores, held until a scheduled date, held with no date set, and released with the scores hidden.
  */
 function seedHistory(school: SchoolSeed, db: Db, subjects: { maths: string; english: string }, studentId: string, classId: string, now: number): void {
   const day = 24 * 3600 * 1000;
-  const base = (releaseMode: "IMMEDIATE" | "SCHEDULED"): ExamSettings => ({
+  const settings = (releaseMode: "IMMEDIATE" | "SCHEDULED", showScore = true): ExamSettings => ({
     ...FIRST_TERM_SETTINGS(classId, "nobody"),
-    grading: { releaseMode, showScore: true, showCorrectAnswers: true, showStudentAnswers: true },
+    grading: { releaseMode, showScore, showCorrectAnswers: true, showStudentAnswers: true },
   });
-  const midterm = school.exam({
-    id: "exam-midterm-2026", name: "mid-term test", isActive: false, settings: base("IMMEDIATE"),
-    cass: { id: "cass-ca1", name: "continuous assessment 1" }, term: { id: "term-first-2026", name: "first term" }, createdAt: now - 40 * day,
-  });
-  const midType = midterm.type({ id: "type-midterm", type: "objective", timeAllowed: 1800 });
-  midType.paper({ id: "paper-midterm-maths", subjectId: subjects.maths, paper: "objective" }).section({
-    id: "section-midterm-maths",
-    name: "Section A",
-    questions: [
-      { id: "q-mid-1", question: `<p>${tex("9 + 6")} = ?</p>`, options: ["13", "15", "16", "96"], correctAnswer: "15", points: 1 },
-      { id: "q-mid-2", question: `<p>${tex("12 \\div 4")} = ?</p>`, options: ["2", "3", "4", "8"], correctAnswer: "3", points: 1 },
-    ],
-  });
-  const mock = school.exam({
-    id: "exam-mock-2026", name: "mock examination", isActive: false, settings: base("SCHEDULED"), releaseAt: now + 7 * day,
-    cass: { id: "cass-mock", name: "mock" }, term: { id: "term-first-2026", name: "first term" }, createdAt: now - 20 * day,
-  });
-  const mockType = mock.type({ id: "type-mock", type: "paper 1", timeAllowed: 1800 });
-  mockType.paper({ id: "paper-mock-english", subjectId: subjects.english, paper: "general paper" }).section({
-    id: "section-mock-english",
-    name: "Section A",
-    questions: [{ id: "q-mock-1", question: "<p>Choose the past tense of <em>run</em>.</p>", options: ["runned", "ran", "run", "running"], correctAnswer: "ran", points: 1 }],
-  });
-
   const insertSession = db.prepare(
     `INSERT INTO exam_sessions (id, student_id, exam_id, exam_type_id, attempt_number, status, shuffle_seed, time_allowed_secs,
        time_used_secs, responses_json, questions_answered, total_questions, handed_in_by, student_handed_in, time_taken_secs,
@@ -456,16 +432,59 @@ function seedHistory(school: SchoolSeed, db: Db, subjects: { maths: string; engl
     `INSERT INTO grades (id, session_id, student_id, subject_paper_id, subject_name, attempts, score, total_points, total_questions,
        percentage, created_at) VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)`,
   );
-  const at = now - 35 * day;
-  insertSession.run("session-history-midterm", studentId, midterm.id, midType.id, 271828, 1800, 900,
-    JSON.stringify([
-      { subjectId: "paper-midterm-maths", sectionId: "section-midterm-maths", id: "q-mid-1", answer: "15" },
-      { subjectId: "paper-midterm-maths", sectionId: "section-midterm-maths", id: "q-mid-2", answer: "4" },
-    ]), 2, 2, 900, at, at, at + 900_000, at + 900_000);
-  insertGrade.run("grade-history-midterm", "session-history-midterm", studentId, "paper-midterm-maths", "Mathematics", 1, 2, 2, 50, at + 900_000);
-  const mockAt = now - 15 * day;
-  insertSession.run("session-history-mock", studentId, mock.id, mockType.id, 314159, 1800, 600,
-    JSON.stringify([{ subjectId: "paper-mock-english", sectionId: "section-mock-english", id: "q-mock-1", answer: "ran" }]),
-    1, 1, 600, mockAt, mockAt, mockAt + 600_000, mockAt + 600_000);
-  insertGrade.run("grade-history-mock", "session-history-mock", studentId, "paper-mock-english", "English Language", 1, 1, 1, 100, mockAt + 600_000);
+
+  const papers = [
+    {
+      key: "midterm", exam: "mid-term test", type: "objective", settings: settings("IMMEDIATE"), releaseAt: null, daysAgo: 35,
+      cass: { id: "cass-ca1", name: "continuous assessment 1" }, subject: { id: subjects.maths, name: "Mathematics", paper: "objective" },
+      questions: [
+        { id: "q-mid-1", question: `<p>${tex("9 + 6")} = ?</p>`, options: ["13", "15", "16", "96"], correctAnswer: "15", answer: "15" },
+        { id: "q-mid-2", question: `<p>${tex("12 \\div 4")} = ?</p>`, options: ["2", "3", "4", "8"], correctAnswer: "3", answer: "4" },
+      ],
+    },
+    {
+      key: "quiz", exam: "spelling quiz", type: "objective", settings: settings("IMMEDIATE", false), releaseAt: null, daysAgo: 28,
+      cass: { id: "cass-quiz", name: "class quiz" }, subject: { id: subjects.english, name: "English Language", paper: "spelling" },
+      questions: [
+        { id: "q-quiz-1", question: "<p>Which word is spelt correctly?</p>", options: ["recieve", "receive", "receeve", "riceive"], correctAnswer: "receive", answer: "receive" },
+      ],
+    },
+    {
+      key: "ca2", exam: "continuous assessment test", type: "objective", settings: settings("SCHEDULED"), releaseAt: null, daysAgo: 21,
+      cass: { id: "cass-ca2", name: "continuous assessment 2" }, subject: { id: subjects.maths, name: "Mathematics", paper: "objective" },
+      questions: [
+        { id: "q-ca2-1", question: `<p>${tex("7 \\times 8")} = ?</p>`, options: ["54", "56", "58", "64"], correctAnswer: "56", answer: "56" },
+      ],
+    },
+    {
+      key: "mock", exam: "mock examination", type: "paper 1", settings: settings("SCHEDULED"), releaseAt: now + 7 * day, daysAgo: 15,
+      cass: { id: "cass-mock", name: "mock" }, subject: { id: subjects.english, name: "English Language", paper: "general paper" },
+      questions: [
+        { id: "q-mock-1", question: "<p>Choose the past tense of <em>run</em>.</p>", options: ["runned", "ran", "run", "running"], correctAnswer: "ran", answer: "ran" },
+      ],
+    },
+  ];
+
+  for (const paper of papers) {
+    const exam = school.exam({
+      id: `exam-${paper.key}-2026`, name: paper.exam, isActive: false, settings: paper.settings, releaseAt: paper.releaseAt,
+      cass: paper.cass, term: { id: "term-first-2026", name: "first term" }, createdAt: now - (paper.daysAgo + 5) * day,
+    });
+    const type = exam.type({ id: `type-${paper.key}`, type: paper.type, timeAllowed: 1800 });
+    const subjectPaperId = `paper-${paper.key}-${paper.subject.name === "Mathematics" ? "maths" : "english"}`;
+    const sectionId = `section-${paper.key}`;
+    type.paper({ id: subjectPaperId, subjectId: paper.subject.id, paper: paper.subject.paper }).section({
+      id: sectionId,
+      name: "Section A",
+      questions: paper.questions.map(({ answer: _answer, ...question }) => ({ ...question, points: 1 })),
+    });
+    const at = now - paper.daysAgo * day;
+    const count = paper.questions.length;
+    const score = paper.questions.filter((q) => q.answer === q.correctAnswer).length;
+    const responses = paper.questions.map((q) => ({ subjectId: subjectPaperId, sectionId, id: q.id, answer: q.answer }));
+    insertSession.run(`session-history-${paper.key}`, studentId, exam.id, type.id, 271828, 1800, 900, JSON.stringify(responses),
+      count, count, 900, at, at, at + 900_000, at + 900_000);
+    insertGrade.run(`grade-history-${paper.key}`, `session-history-${paper.key}`, studentId, subjectPaperId, paper.subject.name,
+      score, count, count, Math.round((score / count) * 10000) / 100, at + 900_000);
+  }
 }

@@ -1,4 +1,49 @@
-/** Shows the exam guide to students who have not seen it; the guide itself is not in this build. */
+import { useEffect, useState } from "react";
+import { useLocation, useNavigate } from "react-router";
+import { setStudent } from "../../store/StudentStore";
+import { useAppDispatch, useAppSelector } from "../../store/Store";
+import { decideExamGuide, dismissalRecords, isRunningExam, type GuideStudent } from "./examGuideDecision";
+import { ExamGuide } from "./ExamGuide";
+import { closeReopenedExamGuide, useReopenedExamGuide } from "./reopenExamGuide";
+import { useGuideDismissal } from "./useGuideDismissal";
+
+const PRACTICE_ROUTE = "/practice";
+
+/**
+ * Lays the exam guide over whatever screen follows a sign-in or a start, when the student should
+ * see it; decided once per signed-in student and not revisited while they stay signed in. Also draws
+ * the guide asked for again from another screen, which closes without recording anything.
+ */
 export function ExamGuideGate() {
+  const dispatch = useAppDispatch();
+  const navigate = useNavigate();
+  const { pathname } = useLocation();
+  const student = useAppSelector((state) => state.student.student) as GuideStudent & Record<string, unknown>;
+  const studentId = typeof student.id === "string" ? student.id : undefined;
+  const reopened = useReopenedExamGuide();
+  const recordDismissal = useGuideDismissal(studentId);
+
+  // The decision belongs to one student: a new id (sign-in, sign-out, another student) decides again.
+  const [decision, setDecision] = useState(() => ({ forId: studentId, shown: decideExamGuide(student, pathname) }));
+  if (decision.forId !== studentId) setDecision({ forId: studentId, shown: decideExamGuide(student, pathname) });
+
+  // A guide asked for again belongs to the student who asked: it does not outlive their sign-out.
+  useEffect(() => () => closeReopenedExamGuide(), [studentId]);
+
+  if (isRunningExam(pathname)) return null;
+
+  if (decision.forId === studentId && decision.shown) {
+    const dismiss = () => {
+      setDecision({ forId: studentId, shown: false });
+      if (!studentId || !dismissalRecords(student)) return;
+      dispatch(setStudent({ ...student, hasSeenExamGuide: true }));
+      recordDismissal(studentId);
+    };
+    return <ExamGuide key="decided" onDismiss={dismiss} onTryPractice={() => void navigate(PRACTICE_ROUTE)} />;
+  }
+
+  if (reopened && studentId) {
+    return <ExamGuide key="reopened" onDismiss={closeReopenedExamGuide} onTryPractice={() => void navigate(PRACTICE_ROUTE)} />;
+  }
   return null;
 }
