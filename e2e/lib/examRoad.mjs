@@ -87,6 +87,12 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   await driver.click("//button[normalize-space()='Login']");
   await waitOn("/dashboard");
   await driver.waitFor("the exam info", "return document.querySelector('#notification')?.textContent.includes('Exam info loaded successfully')");
+  // A student who has not seen the exam guide meets it over the dashboard, and skips it.
+  if (await driver.eval("return !!document.querySelector('[data-guide]')")) {
+    await driver.screenshot(shot("guide"));
+    await driver.click("//*[@data-guide]//button[normalize-space()='Skip']");
+    await driver.waitFor("the guide to close", "return !document.querySelector('[data-guide]')");
+  }
   await driver.screenshot(shot("dashboard"));
 
   // The paper selector flipped with the arrow keys, fast: every change redraws the dashboard.

@@ -2,7 +2,21 @@
 import assert from "node:assert/strict";
 import { graphql, signIn } from "./graphql.mjs";
 
-/** Signs a demo student in through the sign-in screen and waits for the dashboard's exam info. */
+/**
+ * Closes the exam guide with "Skip" when it lies over the screen. It is drawn with the student
+ * record that a sign-in stores, so once the next screen has drawn it is there or it will not come.
+ */
+export async function skipExamGuide(page) {
+  const guide = page.locator("[data-guide]");
+  if ((await guide.count()) === 0) return;
+  await guide.getByRole("button", { name: "Skip", exact: true }).click();
+  await guide.waitFor({ state: "detached" });
+}
+
+/**
+ * Signs a demo student in through the sign-in screen, waits for the dashboard's exam info and
+ * closes the exam guide a student who has not seen it meets there.
+ */
 export async function signInThroughScreen(page, appUrl, studentId, password = "exam1234") {
   await page.goto(appUrl + "/");
   await page.fill("#studentId", studentId);
@@ -10,6 +24,7 @@ export async function signInThroughScreen(page, appUrl, studentId, password = "e
   await page.getByRole("button", { name: "Login", exact: true }).click();
   await page.waitForURL("**/dashboard");
   await page.locator("#notification").getByText("Exam info loaded successfully").waitFor();
+  await skipExamGuide(page);
 }
 
 /**

@@ -10,6 +10,7 @@ import { join } from "node:path";
 import { after, describe, it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
 import { graphql, signIn } from "../lib/graphql.mjs";
+import { skipExamGuide } from "../lib/flows.mjs";
 import { E2E_ADMIN_TOKEN, E2E_SERVER_PORT, startReferenceServer } from "../lib/referenceServer.mjs";
 import { useTestRig } from "../lib/testRig.mjs";
 
@@ -96,6 +97,7 @@ async function enterExam(page, studentId, examTypeId, { beforeSignIn } = {}) {
   await page.getByRole("button", { name: "Login", exact: true }).click();
   await page.waitForURL("**/dashboard");
   await page.locator("#notification").getByText("Exam info loaded successfully").waitFor();
+  await skipExamGuide(page);
   await page.selectOption("select", examTypeId);
   await page.getByRole("button", { name: /Start Test|Resume Test/ }).click();
   await page.waitForURL("**/briefing");

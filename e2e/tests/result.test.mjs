@@ -16,8 +16,10 @@ const SUBMITTED =
   "Your response has been submitted successfully. For details on your performance, kindly reach out to your school administrator.";
 const WITHHELD = "Your exam has been submitted successfully. Results will be released by your school administrator.";
 
+// Seen the exam guide already, so it does not lie over the screens under test.
 const student = {
   id: "student-ada",
+  hasSeenExamGuide: true,
   firstName: "Ada",
   lastName: "Okafor",
   sex: "female",

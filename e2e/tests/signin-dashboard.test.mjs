@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
 import { graphql, signIn } from "../lib/graphql.mjs";
+import { skipExamGuide } from "../lib/flows.mjs";
 import { useTestRig } from "../lib/testRig.mjs";
 
 const SHOTS = new URL("../screenshots/", import.meta.url).pathname;
@@ -136,6 +137,7 @@ describe("dashboard", () => {
     await login(opened.page, studentId);
     await opened.page.waitForURL("**/dashboard");
     await notice(opened.page, "Exam info loaded successfully").waitFor();
+    await skipExamGuide(opened.page);
     return opened;
   }
 

@@ -42,6 +42,11 @@ export async function signInOnScreen(driver, page, studentId, password = "exam12
   await waitFor("the exam info", () =>
     page.execute("return document.querySelector('#notification')?.textContent.includes('Exam info loaded successfully')"),
   );
+  // The exam guide lies over the dashboard for a student who has not seen it.
+  if (await page.execute("return !!document.querySelector('[data-guide]')")) {
+    await steps.click(await steps.xpath("//*[@data-guide]//button[normalize-space()='Skip']"));
+    await waitFor("the guide to close", () => page.execute("return !document.querySelector('[data-guide]')"));
+  }
 }
 
 /**
