@@ -151,14 +151,19 @@ describe("exam guide", () => {
     }
   });
 
-  it("Try a practice exam dismisses it, records it and opens the practice route", async () => {
+  it("Try a practice exam dismisses it, records it and opens the practice route (the tutorial on the exam screen)", async () => {
     const { context, page, dismissals } = await openRecorded();
     try {
       await signInOnScreen(page, "CRA/2026/004");
       await guide(page).waitFor();
       for (let step = 1; step < TITLES.length; step++) await button(page, "Next").click();
+      const routes = [];
+      page.on("framenavigated", (frame) => frame === page.mainFrame() && routes.push(new URL(frame.url()).pathname));
       await button(page, "Try a practice exam").click();
-      await page.waitForURL("**/practice");
+      // The practice route sets the tutorial paper up and opens it on the exam screen.
+      await page.waitForURL("**/exam");
+      await page.locator('[data-screen="Exam"]').waitFor();
+      assert.equal(routes[0], "/practice");
       assert.equal(await guide(page).count(), 0);
       await page.waitForFunction(() => localStorage.getItem("examGuideDismissPending") === null);
       assert.equal(dismissals(), 1);
