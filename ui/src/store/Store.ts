@@ -14,6 +14,7 @@ import {
 } from "./ExamStore";
 import { notificationReducer, setNotification } from "./NotificationStore";
 import { statusReducer } from "./PortalStore";
+import { preferencesReducer } from "./PreferencesStore";
 import { logout, setStudent, studentReducer } from "./StudentStore";
 import {
   EXAM_STORAGE_KEYS,
@@ -30,6 +31,7 @@ const rootReducer = combineReducers({
   student: studentReducer,
   status: statusReducer,
   notification: notificationReducer,
+  preferences: preferencesReducer,
 });
 
 export type RootState = ReturnType<typeof rootReducer>;

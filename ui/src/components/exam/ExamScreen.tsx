@@ -26,6 +26,8 @@ import { FLAG_QUESTION } from "./screen/operations";
 import { Pallet } from "./screen/Pallet";
 import { QuestionBlock, type FlagState } from "./screen/QuestionBlock";
 import { useArrowKeys } from "./screen/useArrowKeys";
+import { AutoAdvancePrompt } from "./screen/AutoAdvancePrompt";
+import { useAutoAdvance } from "./screen/useAutoAdvance";
 import { useLinkLock } from "./security/linkLock";
 import { useExamSecurity } from "./security/useExamSecurity";
 import { useAutosave } from "./submission/useAutosave";
@@ -150,9 +152,15 @@ export default function ExamScreen() {
     [paper, position, rules],
   );
 
-  const onAnswered = useCallback((at: Position) => {
-    setPosition((current) => (samePosition(current, at) ? current : at));
-  }, []);
+  const autoAdvance = useAutoAdvance({ paper, rules, positionRef, setPosition });
+  const handOverAnswer = autoAdvance.onAnswered;
+  const onAnswered = useCallback(
+    (at: Position, byChoice: boolean, answeredBefore: boolean) => {
+      setPosition((current) => (samePosition(current, at) ? current : at));
+      handOverAnswer(at, byChoice, answeredBefore);
+    },
+    [handOverAnswer],
+  );
 
   const toggleFlag = useCallback((questionId: string) => {
     setFlag((f) => (f.openFor === questionId ? { openFor: null, comment: "", sending: false } : { openFor: questionId, comment: "", sending: false }));
@@ -307,6 +315,9 @@ export default function ExamScreen() {
         </button>
       </aside>
       <StatusCard onMain={hand.forceSubmit} onCancel={hand.cancel} countdownSecs={hand.countdownSecs} />
+      {autoAdvance.promptShown && !waitingForStudent && (
+        <AutoAdvancePrompt onKeepOn={autoAdvance.keepOn} onTurnOff={autoAdvance.turnOff} onNeverAsk={autoAdvance.neverAsk} />
+      )}
       {waitingForStudent && <TimeUpDialog submitting={hand.onWay} onSubmit={hand.forceSubmit} />}
     </div>
   );

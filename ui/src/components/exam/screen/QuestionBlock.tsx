@@ -4,6 +4,7 @@ import { useAppDispatch, useAppSelector } from "../../../store/Store";
 import { Radio } from "../../ui/Radio";
 import { RenderHTML } from "../../ui/RenderHTML";
 import type { Position, Question } from "../records/examRecords";
+import { isAnswered } from "./answers";
 import { EssayAnswer } from "./EssayAnswer";
 
 const OBJECTIVE_TYPES = new Set(["MCQ", "TRUE_FALSE"]);
@@ -21,8 +22,11 @@ interface QuestionBlockProps {
   onToggleFlag: (questionId: string) => void;
   onFlagComment: (comment: string) => void;
   onSubmitFlag: () => void;
-  /** Called after an answer is recorded, with the position answered and whether it was a choice. */
-  onAnswered: (at: Position, byChoice: boolean) => void;
+  /**
+   * Called after an answer is recorded, with the position answered, whether it was a choice, and
+   * whether the question counted as answered before it.
+   */
+  onAnswered: (at: Position, byChoice: boolean, answeredBefore: boolean) => void;
 }
 
 /** One question: its heading line, the flag panel, the text and picture, and the answer control. */
@@ -36,7 +40,7 @@ export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockPro
 
   const record = (response: string, byChoice: boolean) => {
     dispatch(setResponse({ ...at, response }));
-    props.onAnswered(at, byChoice);
+    props.onAnswered(at, byChoice, isAnswered(answer));
   };
 
   return (
