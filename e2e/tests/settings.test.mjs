@@ -67,13 +67,16 @@ describe("settings", () => {
       await waitForServer("skipTutorial", false);
       const student = await page.evaluate(() => JSON.parse(localStorage.getItem("student")));
       assert.equal(student.hasSeenExamGuide, false);
+      // Back on, so that the reload below does not meet the guide.
+      await switchNamed(page, SKIP).click();
+      await waitForServer("skipTutorial", true);
 
       // Offline: shown and kept locally at once, the server untouched.
       await context.setOffline(true);
       await switchNamed(page, AUTO).click();
       assert.equal(await switchNamed(page, AUTO).getAttribute("aria-checked"), "false");
       const local = await page.evaluate((id) => JSON.parse(localStorage.getItem(`examPreferences:${id}`)), student.id);
-      assert.deepEqual(local, { autoAdvance: false, askAboutAutoAdvance: false, skipTutorial: false });
+      assert.deepEqual(local, { autoAdvance: false, askAboutAutoAdvance: false, skipTutorial: true });
       assert.equal((await serverPreferences()).autoAdvance, true);
 
       // The network back: the change reaches the server and stays shown.
@@ -86,6 +89,20 @@ describe("settings", () => {
       await page.getByText("Loading your settings…").waitFor({ state: "detached" });
       assert.equal(await switchNamed(page, AUTO).getAttribute("aria-checked"), "false");
       assert.equal(await switchNamed(page, ASK).getAttribute("aria-checked"), "false");
+
+      // "Watch" lays the guide over the screen; closing it changes no setting and records nothing.
+      const queries = [];
+      page.on("request", (r) => {
+        if (r.url().endsWith("/graphql") && r.method() === "POST") queries.push(JSON.parse(r.postData()).query);
+      });
+      await page.getByRole("button", { name: "Watch", exact: true }).click();
+      const guide = page.locator("[data-guide]");
+      await guide.waitFor();
+      await page.screenshot({ path: `${SHOTS}settings-guide-1366.png` });
+      await guide.getByRole("button", { name: "Skip", exact: true }).click();
+      await guide.waitFor({ state: "detached" });
+      assert.equal(await switchNamed(page, SKIP).getAttribute("aria-checked"), "true");
+      assert.deepEqual(queries.filter((q) => /dismissExamGuide|updateMyExamPreferences/.test(q)), []);
 
       await page.getByRole("button", { name: "Back to dashboard" }).click();
       await page.waitForURL("**/dashboard");
