@@ -17,7 +17,7 @@ import { LiveHub } from "./live/hub.js";
 import { handleCors, originPolicy } from "./http/cors.js";
 import { handleProbe } from "./http/probes.js";
 import { BodyTooLarge, readBody } from "./http/body.js";
-import { handleInvigilator, INVIGILATOR_PREFIX } from "./invigilator/http.js";
+import { handleInvigilator, INVIGILATOR_PREFIX, type SchoolKey } from "./invigilator/http.js";
 import { MIN_ADMIN_TOKEN_CHARS } from "./invigilator/token.js";
 
 export const SOCKET_PATH = "/socket-io";
@@ -59,6 +59,8 @@ export interface AppOptions {
   adminToken?: string;
   /** Browser origins allowed besides the app origin and loopback pages. */
   extraOrigins?: string[];
+  /** The school's key pair that opens students' answer files (see `parseSchoolSecretKey`); without it imports are refused. */
+  schoolKey?: SchoolKey;
   /** Where unexpected errors are written; secrets never reach it. */
   log?: (message: string) => void;
   /** Where a line per invigilator action is written (who, what, which session, the outcome). */
@@ -163,7 +165,7 @@ export function createApp(options: AppOptions): App {
     const url = new URL(req.url ?? "/", "http://localhost");
     if (handleProbe(req, res, url.pathname, clock.now())) return;
     if (url.pathname.startsWith(INVIGILATOR_PREFIX)) {
-      return handleInvigilator(req, res, url.pathname, sessions, options.adminToken, audit);
+      return handleInvigilator(req, res, url.pathname, sessions, options.adminToken, audit, options.schoolKey);
     }
     if (url.pathname !== "/graphql") {
       res.writeHead(404, { "Content-Type": "text/plain" });

@@ -5,6 +5,7 @@ import { openDatabase } from "./db/database.js";
 import { createApp } from "./app.js";
 import { seedDemo } from "./seed/demo.js";
 import { MIN_ADMIN_TOKEN_CHARS } from "./invigilator/token.js";
+import { parseSchoolSecretKey } from "./domain/sessions/answerFile.js";
 
 const USAGE = `Usage: npm start -- --port <port> --db <file> [--seed demo] [--host <address>]
   --port        port to listen on (default 4000)
@@ -12,7 +13,8 @@ const USAGE = `Usage: npm start -- --port <port> --db <file> [--seed demo] [--ho
   --seed demo   when the database holds no school yet, fill it with the demo school
   --host        address to listen on (default 127.0.0.1)
   --cors-origin another browser origin to admit (repeatable)
-Environment: CBT_ADMIN_TOKEN (at least 16 characters) switches on the invigilator interface with that bearer token.`;
+Environment: CBT_ADMIN_TOKEN (at least 16 characters) switches on the invigilator interface with that bearer token;
+CBT_SCHOOL_SECRET_KEY (Base64 of the school's 32-byte secret key) lets invigilators import students' answer files.`;
 
 async function main(): Promise<void> {
   const { values } = parseArgs({
@@ -55,7 +57,17 @@ async function main(): Promise<void> {
     console.error(`CBT_ADMIN_TOKEN is too short: use at least ${MIN_ADMIN_TOKEN_CHARS} characters (for example: head -c 24 /dev/urandom | base64).`);
     process.exit(2);
   }
-  const app = createApp({ db, adminToken, extraOrigins: values["cors-origin"] });
+  let schoolKey;
+  const secret = process.env.CBT_SCHOOL_SECRET_KEY?.trim();
+  if (secret) {
+    try {
+      schoolKey = await parseSchoolSecretKey(secret);
+    } catch (error) {
+      console.error(`CBT_SCHOOL_SECRET_KEY: ${error instanceof Error ? error.message : String(error)}`);
+      process.exit(2);
+    }
+  }
+  const app = createApp({ db, adminToken, extraOrigins: values["cors-origin"], schoolKey });
   app.server.listen(port, values.host, () => {
     const address = app.server.address();
     const actual = typeof address === "object" && address ? address.port : port;

@@ -356,6 +356,37 @@ describe("the invigilator endpoint", () => {
     ]);
   });
 
+  it("revokes a student's sign-ins for a session: every token refused, a new sign-in carries on with the same session", async () => {
+    const lines: string[] = [];
+    server = await startServer({ seed: smallSchool(), app: { audit: (line) => lines.push(line) } });
+    const s = server;
+    const first = await s.login("IN-1", PASSWORD);
+    const second = await s.login("IN-1", PASSWORD);
+    const other = await s.login("OUT-1", PASSWORD);
+    const { sessionId } = (await s.gql(START, { input: { exam: IDS.exam, examType: IDS.type, student: first.id } }, first.token)).data!.startExamSession;
+    await s.gql(BEGIN, { input: { sessionId } }, first.token);
+
+    assert.equal((await s.invigilate("POST", `sessions/${sessionId}/revoke`, undefined, "wrong-token-of-some-length")).status, 401);
+    assert.equal(codeOf(await s.gql(SAVE, { input: { sessionId, responses: sampleAnswers() } }, first.token)), undefined, "a wrong admin token revokes nothing");
+    assert.equal((await s.invigilate("POST", "sessions/no-such-session/revoke")).status, 404);
+
+    const revoked = await s.invigilate("POST", `sessions/${sessionId}/revoke`);
+    assert.equal(revoked.status, 200, JSON.stringify(revoked.body));
+    assert.equal(revoked.body.session.id, sessionId);
+    for (const token of [first.token, second.token]) {
+      assert.equal(codeOf(await s.gql(SAVE, { input: { sessionId, responses: sampleAnswers() } }, token)), "UNAUTHENTICATED");
+      assert.equal(codeOf(await s.gql(VIOLATION, { input: { sessionId, type: "tab_switch" } }, token)), "UNAUTHENTICATED");
+      assert.equal(codeOf(await s.gql(SUBMIT, { input: { sessionId, student: first.id, responses: [] } }, token)), "UNAUTHENTICATED");
+    }
+    assert.notEqual(codeOf(await s.gql(EXISTING, { examType: IDS.type, student: other.id }, other.token)), "UNAUTHENTICATED", "another student stays signed in");
+
+    const again = await s.login("IN-1", PASSWORD);
+    const saved = await s.gql(SAVE, { input: { sessionId, responses: sampleAnswers() } }, again.token);
+    assert.equal(saved.errors, undefined, JSON.stringify(saved.errors));
+    assert.equal(saved.data!.saveExamSession.id, sessionId);
+    assert.match(lines.find((l) => l.includes("action=revoke") && l.includes("status=200")) ?? "", / revoked=2 student=/);
+  });
+
   it("refuses to start with an admin token shorter than 16 characters", async () => {
     const { openDatabase } = await import("../src/db/database.js");
     const db = openDatabase(":memory:");

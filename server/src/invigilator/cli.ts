@@ -1,3 +1,5 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { parseArgs } from "node:util";
 
 const USAGE = `Usage: CBT_ADMIN_TOKEN=<token> npm --prefix server run invigilate -- [--url <server>] <command>
@@ -8,6 +10,9 @@ Commands:
   extend <sessionId> <seconds>   add extra time (a running total)
   submit <sessionId>             hand the session in for the student
   flag <sessionId>               end the session and flag it for review
+  revoke <sessionId>             sign the session's student out (the client asks for the password again)
+  import <examTypeId> <file>     hand in a student's answer file (saved while the server was away)
+                                 for its session of that paper; the server needs CBT_SCHOOL_SECRET_KEY
 The server (default http://127.0.0.1:4000) must run with the same CBT_ADMIN_TOKEN.`;
 
 /**
@@ -30,10 +35,10 @@ async function main(): Promise<number> {
     return 2;
   }
   const base = values.url!.replace(/\/+$/, "");
-  let request: { method: string; path: string; body?: string };
+  let request: { method: string; path: string; body?: string | Blob };
   if (command === "list") {
     request = { method: "GET", path: `/invigilator/exam-types/${encodeURIComponent(target)}/sessions` };
-  } else if (["pause", "resume", "submit", "flag", "extend"].includes(command)) {
+  } else if (["pause", "resume", "submit", "flag", "extend", "revoke"].includes(command)) {
     request = { method: "POST", path: `/invigilator/sessions/${encodeURIComponent(target)}/${command}` };
     if (command === "extend") {
       const seconds = Number(extra);
@@ -43,13 +48,22 @@ async function main(): Promise<number> {
       }
       request.body = JSON.stringify({ seconds });
     }
+  } else if (command === "import") {
+    if (!extra) {
+      console.error("import needs the paper and the file, for example: import type-paper-1 answers.cbtanswers");
+      return 2;
+    }
+    request = { method: "POST", path: `/invigilator/exam-types/${encodeURIComponent(target)}/import`, body: new Blob([readFileSync(resolve(process.env.INIT_CWD ?? process.cwd(), extra))]) };
   } else {
     console.error(`Unknown command "${command}".\n${USAGE}`);
     return 2;
   }
   const response = await fetch(base + request.path, {
     method: request.method,
-    headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+    headers: {
+      authorization: `Bearer ${token}`,
+      "content-type": typeof request.body === "string" || !request.body ? "application/json" : "application/octet-stream",
+    },
     body: request.body,
   });
   const text = await response.text();

@@ -3,9 +3,13 @@ import { InvigilatorRefusal, type RefusalKind, type SessionService } from "../do
 import { liveRow } from "../views.js";
 import { BodyTooLarge, readBody } from "../http/body.js";
 import { adminTokenMatches } from "./token.js";
+import { AnswerFileError, MAX_ANSWER_FILE_BYTES, openAnswerFile } from "../domain/sessions/answerFile.js";
+
+/** The school's secret key (with its public half) that opens students' answer files; none, and imports are refused. */
+export type SchoolKey = { publicKey: Uint8Array; secretKey: Uint8Array } | undefined;
 
 export const INVIGILATOR_PREFIX = "/invigilator/";
-const ACTIONS = new Set(["pause", "resume", "extend", "submit", "flag"]);
+const ACTIONS = new Set(["pause", "resume", "extend", "submit", "flag", "revoke"]);
 
 function send(res: ServerResponse, status: number, body: unknown) {
   const text = JSON.stringify(body);
@@ -29,7 +33,8 @@ const loggable = (text: string) => JSON.stringify(text.length > 200 ? `${text.sl
 /**
  * The invigilators' endpoint:
  *   GET  /invigilator/exam-types/:examTypeId/sessions
- *   POST /invigilator/sessions/:sessionId/{pause|resume|extend|submit|flag}   (extend: {"seconds": n})
+ *   POST /invigilator/sessions/:sessionId/{pause|resume|extend|submit|flag|revoke}   (extend: {"seconds": n})
+ *   POST /invigilator/exam-types/:examTypeId/import   (body: the bytes of a student's answer file)
  * Every call needs "Authorization: Bearer <admin token>"; with no admin token configured the
  * endpoint is switched off.
  */
@@ -40,6 +45,7 @@ export async function handleInvigilator(
   sessions: SessionService,
   adminToken: string | undefined,
   audit: (line: string) => void,
+  schoolKey?: SchoolKey,
 ): Promise<void> {
   if (!adminToken) return send(res, 503, { error: "The invigilator interface is switched off: no admin token is set." });
   const from = req.socket.remoteAddress ?? "";
@@ -60,6 +66,11 @@ export async function handleInvigilator(
     if (req.method === "GET" && parts.length === 3 && parts[0] === "exam-types" && parts[2] === "sessions") {
       return send(res, 200, { sessions: sessions.listForType(parts[1]).map(liveRow) });
     }
+    if (req.method === "POST" && parts.length === 3 && parts[0] === "exam-types" && parts[2] === "import") {
+      return await importAnswerFile(req, res, parts[1], sessions, schoolKey, (status, detail) =>
+        audit(`invigilator action=import paper=${loggable(parts[1])} from=${from} status=${status}${detail}`),
+      );
+    }
     if (req.method === "POST" && parts.length === 3 && parts[0] === "sessions" && ACTIONS.has(parts[2])) {
       const [, sessionId, action] = parts;
       let session;
@@ -69,6 +80,11 @@ export async function handleInvigilator(
         else if (action === "resume") session = sessions.resume(sessionId);
         else if (action === "submit") session = sessions.forceEnd(sessionId, "SUBMITTED");
         else if (action === "flag") session = sessions.forceEnd(sessionId, "FLAGGED");
+        else if (action === "revoke") {
+          const revoked = sessions.revokeSignIns(sessionId);
+          session = revoked.session;
+          detail = ` revoked=${revoked.revoked}`;
+        }
         else {
           let text: string;
           try {
@@ -100,5 +116,40 @@ export async function handleInvigilator(
   } catch (error) {
     if (error instanceof InvigilatorRefusal) return send(res, REFUSAL_STATUS[error.kind], { error: error.message });
     throw error;
+  }
+}
+
+async function importAnswerFile(
+  req: IncomingMessage,
+  res: ServerResponse,
+  examTypeId: string,
+  sessions: SessionService,
+  schoolKey: SchoolKey,
+  record: (status: number, detail: string) => void,
+): Promise<void> {
+  if (!schoolKey) {
+    req.resume();
+    record(503, "");
+    return send(res, 503, { error: "Answer files cannot be imported: the server has no school secret key (CBT_SCHOOL_SECRET_KEY)." });
+  }
+  let bytes: Buffer;
+  try {
+    bytes = await readBody(req, MAX_ANSWER_FILE_BYTES);
+  } catch (error) {
+    if (!(error instanceof BodyTooLarge)) throw error;
+    record(413, "");
+    return send(res, 413, { error: `An answer file is at most ${MAX_ANSWER_FILE_BYTES} bytes.` });
+  }
+  try {
+    const file = await openAnswerFile(new Uint8Array(bytes), schoolKey);
+    const session = sessions.importAnswerFile(examTypeId, file);
+    record(200, ` session=${loggable(session.id)} student=${session.student_id} outcome=${session.status}`);
+    const answered = file.responses.filter((r) => r.answer != null && r.answer !== "").length;
+    return send(res, 200, { session: liveRow(session), answers: answered });
+  } catch (error) {
+    const status = error instanceof AnswerFileError ? error.status : error instanceof InvigilatorRefusal ? REFUSAL_STATUS[error.kind] : 0;
+    if (!status) throw error;
+    record(status, ` refused=${loggable((error as Error).message)}`);
+    return send(res, status, { error: (error as Error).message });
   }
 }

@@ -28,6 +28,11 @@ export class AuthStore {
     ).get(tokenHash, now) as StudentRow | undefined;
   }
 
+  /** Deletes every token of `studentId`; gives how many there were. */
+  deleteTokensOf(studentId: string): number {
+    return stmt(this.db, "DELETE FROM auth_tokens WHERE student_id = ?").run(studentId).changes;
+  }
+
   findCode(codeHash: string): ExamCodeRow | undefined {
     return stmt(this.db, "SELECT * FROM exam_codes WHERE code_hash = ?").get(codeHash) as ExamCodeRow | undefined;
   }

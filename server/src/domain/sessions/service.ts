@@ -7,6 +7,7 @@ import { examSettings, type ExamRow, type ExamTypeRow, type FullPaper, type Ques
 import { attemptLimit, briefingWaitSecs, flagOn, type ExamSettings } from "../exams/settings.js";
 import { gradePapers, isAnswered } from "../grading/grade.js";
 import type { StudentRow } from "../students/store.js";
+import type { AnswerFile } from "./answerFile.js";
 import {
   HANDED_IN_STATUSES,
   OPEN_STATUSES,
@@ -23,7 +24,7 @@ export const MAX_ANSWER_CHARS = 256 * 1024;
 const MAX_ID_CHARS = 128;
 const MAX_EXTENSION_SECS = 6 * 60 * 60;
 
-export type HandInCause = "student" | "invigilator" | "violation" | "time";
+export type HandInCause = "student" | "invigilator" | "violation" | "time" | "file";
 
 /** Rules of time the server applies by its own clock; tests and operators may change them. */
 export interface SessionPolicy {
@@ -431,7 +432,8 @@ export class SessionService {
       responsesJson: JSON.stringify(responses),
       questionsAnswered: responses.filter((r) => isAnswered(r.answer)).length,
       cause,
-      studentHandedIn: cause === "student",
+      // A file of the student's answers is the student's own hand-in, brought by an invigilator.
+      studentHandedIn: cause === "student" || cause === "file",
       timeUsedSecs: used,
       grades,
       at: this.clock.now(),
@@ -544,6 +546,51 @@ export class SessionService {
       if (HANDED_IN_STATUSES.has(s.status)) throw new InvigilatorRefusal("conflict", `The session is already ${s.status}.`);
       this.handIn(s, responsesOf(s), "invigilator", status, null);
     });
+  }
+
+  /**
+   * Signs the session's student out everywhere; the session itself runs on, so the client asks for
+   * the password again and carries on where it was.
+   */
+  revokeSignIns(sessionId: string): { session: SessionRow; revoked: number } {
+    const session = this.stores.sessions.find(sessionId);
+    if (!session) throw new InvigilatorRefusal("not-found", `No exam session ${sessionId}.`);
+    return { session, revoked: this.stores.auth.deleteTokensOf(session.student_id) };
+  }
+
+  /**
+   * Applies the answers a student's client saved to a file while the server was away, as that
+   * session's last save and its hand-in. The file must name a session of `examTypeId` held by the
+   * student it names, and must not be older than what the server holds: its time used, counted as
+   * a save's, may not fall below the session's.
+   */
+  importAnswerFile(examTypeId: string, file: AnswerFile): SessionRow {
+    const session = this.stores.transaction(() => {
+      const current = this.stores.sessions.find(file.sessionId);
+      if (!current || current.exam_type_id !== examTypeId || file.examTypeId !== examTypeId) {
+        throw new InvigilatorRefusal("conflict", `The file is for no session of paper ${examTypeId}.`);
+      }
+      if (current.student_id !== file.student.id) {
+        throw new InvigilatorRefusal("conflict", "The file names another student than its session's.");
+      }
+      if (current.status === "NOT_STARTED") throw new InvigilatorRefusal("conflict", "The session of this file was never begun.");
+      const fileUsed = current.used_base_secs + file.timeUsedSecs;
+      if (fileUsed < current.time_used_secs) {
+        throw new InvigilatorRefusal(
+          "conflict",
+          `The file is older than what the server holds (${fileUsed} s used against the server's ${current.time_used_secs} s).`,
+        );
+      }
+      try {
+        this.validateResponses(current.exam_type_id, file.responses);
+      } catch (error) {
+        throw new InvigilatorRefusal("bad-input", error instanceof Error ? error.message : String(error));
+      }
+      this.handIn(current, file.responses, "file", current.status === "FLAGGED" ? "FLAGGED" : "SUBMITTED", Math.max(file.timeTaken, file.timeUsedSecs));
+      return this.stores.sessions.find(current.id)!;
+    });
+    this.onChange(session);
+    return session;
   }
 
   listForType(examTypeId: string): SessionRow[] {

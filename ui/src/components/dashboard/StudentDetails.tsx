@@ -1,9 +1,11 @@
+import { useState } from "react";
 import { useNavigate } from "react-router";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
 import { className, FullName, GetAge, NameCase } from "../helpers/casing";
-import { logoutSequence } from "../helpers/logout";
+import { countAnswersLostByLogout, logoutSequence } from "../helpers/logout";
 import "../styles/dashboard/StudentDetails.css";
 import { PersonIcon } from "../ui/icons";
+import { LogoutConfirm } from "./LogoutConfirm";
 
 interface StudentRecordView {
   firstName?: string;
@@ -20,6 +22,14 @@ export function StudentDetails() {
   const dispatch = useAppDispatch();
   const navigate = useNavigate();
   const record = useAppSelector((state) => state.student.student);
+  // Answers that never reached the server would go with the local storage: the student is asked first.
+  const [losing, setLosing] = useState(0);
+  const logOut = () => void logoutSequence(navigate, dispatch);
+  const askToLogOut = () => {
+    const count = countAnswersLostByLogout();
+    if (count > 0) setLosing(count);
+    else logOut();
+  };
   const student = record as StudentRecordView;
   const rows: [string, string][] = [
     ["Full Name:", FullName(student)],
@@ -31,9 +41,10 @@ export function StudentDetails() {
 
   return (
     <aside className="student-details">
-      <button type="button" className="student-logout" onClick={() => void logoutSequence(navigate, dispatch)}>
+      <button type="button" className="student-logout" onClick={askToLogOut}>
         Logout
       </button>
+      {losing > 0 ? <LogoutConfirm count={losing} onConfirm={logOut} onCancel={() => setLosing(0)} /> : null}
       {student.image ? (
         <img className="student-photo" src={student.image} alt="Student pic" />
       ) : (

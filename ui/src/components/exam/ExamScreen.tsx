@@ -30,6 +30,9 @@ import { AutoAdvancePrompt } from "./screen/AutoAdvancePrompt";
 import { useAutoAdvance } from "./screen/useAutoAdvance";
 import { useLinkLock } from "./security/linkLock";
 import { useExamSecurity } from "./security/useExamSecurity";
+import { SignInAgainPrompt } from "./signInAgain/SignInAgainPrompt";
+import { AnswerFileOffer } from "./answerFile/AnswerFileOffer";
+import { useAnswerFileOffer } from "./answerFile/useAnswerFileOffer";
 import { useAutosave } from "./submission/useAutosave";
 import { useSubmission } from "./submission/useSubmission";
 import { useTimeUp } from "./submission/useTimeUp";
@@ -79,6 +82,7 @@ export default function ExamScreen() {
 
   const { save } = useAutosave(positionRef);
   const hand = useSubmission({ save });
+  const answerFile = useAnswerFileOffer({ sessionId: meta.sessionId, handInFailedForGood: hand.failedForGood });
   const { waitingForStudent } = useTimeUp({
     onWay: hand.onWay,
     autoSubmitAtEnd: effective.autoSubmitOnTimeUp,
@@ -319,6 +323,8 @@ export default function ExamScreen() {
         <AutoAdvancePrompt onKeepOn={autoAdvance.keepOn} onTurnOff={autoAdvance.turnOff} onNeverAsk={autoAdvance.neverAsk} />
       )}
       {waitingForStudent && <TimeUpDialog submitting={hand.onWay} onSubmit={hand.forceSubmit} />}
+      <AnswerFileOffer offer={answerFile} />
+      <SignInAgainPrompt />
     </div>
   );
 }

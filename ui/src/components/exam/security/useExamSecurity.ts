@@ -14,6 +14,7 @@ import { setNotification } from "../../../store/NotificationStore";
 import { newNotification } from "../../helpers/notification";
 import { runMutation, type GraphQLClient } from "../../query/client";
 import { REPORT_VIOLATION } from "./operations";
+import { examSignInGate, isSignedOut } from "../signInAgain/signInGate";
 import {
   AUTO_SUBMITTED_NOTICE,
   isDevToolsShortcut,
@@ -64,8 +65,14 @@ export function useExamSecurity({ settings, sessionId, onAutoSubmitted, client }
       count.current += 1;
       dispatch(setNotification(newNotification("error", violationNotice(type, count.current))));
       if (!sessionId) return;
-      void runMutation<ViolationAnswer>(REPORT_VIOLATION, { variables: { input: { sessionId, type } } }, client).then(
+      const report = () =>
+        void runMutation<ViolationAnswer>(REPORT_VIOLATION, { variables: { input: { sessionId, type } } }, client).then(
         ({ data, error }) => {
+          // Refused for an ended sign-in: the report is sent again once the student has signed in.
+          if (isSignedOut(error)) {
+            void examSignInGate.request().then((signedIn) => signedIn && report());
+            return;
+          }
           if (error) {
             console.error("Could not report the violation:", error);
             return;
@@ -77,6 +84,7 @@ export function useExamSecurity({ settings, sessionId, onAutoSubmitted, client }
           }
         },
       );
+      report();
     },
     [dispatch, sessionId, client],
   );

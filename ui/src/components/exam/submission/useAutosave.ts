@@ -3,7 +3,8 @@
 //   const { save } = useAutosave(positionRef);
 //
 // A save is sent 4 s after the last change, at the latest every 20 s (not while paused), early
-// after a transient failure (2 s doubling to 30 s), and by `save()` before a hand-in. One save is
+// after a transient failure (2 s doubling to 30 s), by `save()` before a hand-in, and again once the
+// student has signed in after the server refused the sign-in. One save is
 // on its way at a time; each is built from the store as it is at the moment of sending. Closing or hiding the window sends the
 // same payload once more as a keep-alive request.
 import { useCallback, useEffect, useRef, type RefObject } from "react";
@@ -20,6 +21,7 @@ import { runMutation } from "../../query/client";
 import type { ExamMeta, Position, QuestionPaper, Responses } from "../records/examRecords";
 import { CLOSE_FLUSH_QUERY, SAVE_EXAM_SESSION } from "./operations";
 import { buildSavePayload, saveRetryDelayMs } from "./savePayload";
+import { examSignInGate, isSignedOut } from "../signInAgain/signInGate";
 
 export const PERIODIC_SAVE_MS = 20000;
 export const DEBOUNCE_SAVE_MS = 4000;
@@ -99,6 +101,11 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
           retries.current = 0;
           window.clearTimeout(retryTimer.current);
           return true;
+        }
+        // The sign-in ended (expired, or revoked): the save waits, still on its way, for the student
+        // to sign in again and then goes once more, built from the store as it is by then.
+        if (isSignedOut(error)) {
+          return examSignInGate.request().then((signedIn) => (signedIn && !left.current ? send() : false));
         }
         if (isPermanentGraphQLError(error)) {
           store.dispatch(setNotification(newNotification("error", serverMessage(error) || SESSION_INVALID)));

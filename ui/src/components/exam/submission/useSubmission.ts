@@ -5,13 +5,14 @@
 //   hand.forceSubmit()     // the status card's main button and the time-up dialog's button
 //   hand.submitExam()      // every hand-in passes here (also time-up and the invigilator's order)
 //   hand.cancel()          // the status card's Cancel
-//   hand.onWay, hand.countdownSecs
+//   hand.onWay, hand.countdownSecs, hand.failedForGood
 //
 // Only one hand-in is ever on its way, and once one has come back no other starts: the screen is
 // leaving, and a late order (the server's own hand-in at the violation limit, the live channel's
 // copy of the handed-in session) must not send the paper again. A transient failure is retried after 10, 30 and 60 s with a
 // countdown on the status card; later failures and permanent refusals wait for the student. A
-// refusal because the server already holds the paper shows this session's result all the same.
+// refusal because the server already holds the paper shows this session's result all the same. A
+// refusal for an ended sign-in waits for the sign-in prompt and goes again.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "react-redux";
@@ -27,12 +28,16 @@ import { checkUnansweredQuestions } from "../screen/answers";
 import { handedIn, mayBeHandedInAlready, resultFromDetail } from "./handIn";
 import { MY_EXAM_RESULT, SUBMIT_RESPONSE } from "./operations";
 import { buildSubmitInput, submitConfirmation, SUBMIT_RETRY_DELAYS_SECS } from "./savePayload";
+import { examSignInGate, isSignedOut } from "../signInAgain/signInGate";
 
 const retryText = (secs: number) => `Retrying submission in ${secs} seconds…`;
+export const SIGN_IN_TO_HAND_IN = "Your sign-in has ended. Sign in again to hand in your answers.";
 
 export interface Submission {
   onWay: boolean;
   countdownSecs: number;
+  /** The automatic retries are spent: only the student's retry (or another way out) is left. */
+  failedForGood: boolean;
   submitHandler: () => void;
   forceSubmit: () => void;
   submitExam: () => void;
@@ -46,6 +51,7 @@ export function useSubmission({ save }: { save: () => void }): Submission {
   const onWayRef = useRef(false);
   const failureNumber = useRef<number | null>(null);
   const [countdownSecs, setCountdownSecs] = useState(0);
+  const [failedForGood, setFailedForGood] = useState(false);
   const countdownTimer = useRef<number | undefined>(undefined);
   const left = useRef(false);
   const scorePractice = usePracticeScoring();
@@ -80,6 +86,16 @@ export function useSubmission({ save }: { save: () => void }): Submission {
       });
       void runMutation<{ submitResponse: unknown }>(SUBMIT_RESPONSE, { variables: { input } }).then(async ({ data, error }) => {
         if (left.current) return;
+        // The sign-in ended: the hand-in stays on its way, so that nothing else hands in meanwhile,
+        // and goes again, built anew from the store, once the student has signed in over the exam.
+        if (isSignedOut(error)) {
+          store.dispatch(setNotification(newNotification("info", SIGN_IN_TO_HAND_IN)));
+          const signedIn = await examSignInGate.request();
+          if (left.current || !signedIn) return;
+          onWayRef.current = false;
+          sendRef.current();
+          return;
+        }
         let result: unknown = !error && data?.submitResponse ? data.submitResponse : null;
         // Refused because the server holds the paper already: the result is this session's all the same.
         if (!result && error && mayBeHandedInAlready(error) && meta.sessionId) {
@@ -110,6 +126,7 @@ export function useSubmission({ save }: { save: () => void }): Submission {
         }
         failureNumber.current = failureNumber.current === null ? 0 : failureNumber.current + 1;
         if (failureNumber.current >= SUBMIT_RETRY_DELAYS_SECS.length) {
+          setFailedForGood(true);
           store.dispatch(resetNotification());
           store.dispatch(setStatus({ message: "Please check your internet connection and try submitting manually.", type: "error" }));
           return;
@@ -173,5 +190,5 @@ export function useSubmission({ save }: { save: () => void }): Submission {
     store.dispatch(resetStatus());
   }, [store, stopCountdown]);
 
-  return { onWay, countdownSecs, submitHandler, forceSubmit, submitExam, cancel };
+  return { onWay, countdownSecs, failedForGood, submitHandler, forceSubmit, submitExam, cancel };
 }
