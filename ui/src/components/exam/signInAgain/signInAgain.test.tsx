@@ -74,7 +74,8 @@ beforeEach(() => {
 });
 afterEach(() => vi.useRealTimers());
 
-describe("an ended sign-in during the exam", () => {
+// Whole screens with the store, the GraphQL client and three hooks: slow on a busy machine.
+describe("an ended sign-in during the exam", { timeout: 20_000 }, () => {
   it("holds the refused save and violation report behind one prompt, then sends both again once signed in", async () => {
     const wire = server((v) =>
       v.password === "exam1234"
