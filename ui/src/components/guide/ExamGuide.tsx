@@ -54,15 +54,10 @@ export function ExamGuide({ onDismiss, onTryPractice }: ExamGuideProps) {
                 Back
               </button>
             )}
-            {last ? (
-              <button type="button" className="exam-guide-next" onClick={onDismiss}>
-                Got it
-              </button>
-            ) : (
-              <button type="button" className="exam-guide-next" onClick={() => setIndex(index + 1)}>
-                Next
-              </button>
-            )}
+            {/* Focus starts on the way forward, so the keyboard alone walks the guide. */}
+            <button type="button" className="exam-guide-next" autoFocus onClick={last ? onDismiss : () => setIndex(index + 1)}>
+              {last ? "Got it" : "Next"}
+            </button>
           </div>
         </footer>
       </section>
