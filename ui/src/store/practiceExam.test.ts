@@ -241,7 +241,7 @@ describe("a real exam in progress survives practice", () => {
   });
 
   it("signing out after practice leaves nothing of practice behind", async () => {
-    const { logoutSequence } = await import("../components/helpers/logout");
+    const { logoutSequence } = await import("../components/login/logout");
     const { store, storage } = withRealExam();
     beginPractice(store, buildPracticeExamMeta(), buildPracticeQuestions(), storage);
     practise(store);

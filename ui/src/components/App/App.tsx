@@ -4,7 +4,7 @@ import SignIn from "../login/SignIn";
 import { ExamGuideGate } from "../guide/ExamGuideGate";
 import { UpdateNotice } from "../ui/UpdateNotice";
 import { useSocketReconnectOnOnline } from "../hooks/useSocketReconnectOnOnline";
-import { BackStepTracker } from "./backStepLock";
+import { BackStepTracker } from "../hooks/useBackStepLock";
 import { ExamRoute, PrivateRoute } from "./guards";
 
 // Sign-in is in the first script; every other screen loads when first needed, so the first screen

@@ -5,7 +5,7 @@ import { setExam } from "../../store/ExamStore";
 import { resetNotification, setNotification } from "../../store/NotificationStore";
 import { settleAfterPractice } from "../../store/practiceExam";
 import { useAppDispatch, useAppSelector, type AppStore } from "../../store/Store";
-import { useBackStepLock } from "../App/backStepLock";
+import { useBackStepLock } from "../hooks/useBackStepLock";
 import { NameCase } from "../helpers/casing";
 import { newNotification } from "../helpers/notification";
 import { NotificationLayer } from "../portal/NotificationLayer";

@@ -3,7 +3,7 @@ import { Route, Routes } from "react-router";
 import { beforeEach, describe, expect, it } from "vitest";
 import { fakeExamServer } from "../../../tests/helpers/fakeExamServer";
 import { renderWithStore } from "../../../tests/helpers/renderWithStore";
-import { countAnswersLostByLogout, logoutLossWarning } from "../helpers/logout";
+import { countAnswersLostByLogout, logoutLossWarning } from "../login/logout";
 import { StudentDetails } from "./StudentDetails";
 
 const memory = (entries: Record<string, string>): Storage => {

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { logoutLossWarning } from "../helpers/logout";
+import { logoutLossWarning } from "../login/logout";
 
 /** Asks before a logout that would lose `count` answers no save has carried; Cancel is the default. */
 export function LogoutConfirm({ count, onConfirm, onCancel }: { count: number; onConfirm: () => void; onCancel: () => void }) {

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { useAppSelector } from "../../store/Store";
-import { useBackStepLock } from "../App/backStepLock";
+import { useBackStepLock } from "../hooks/useBackStepLock";
 import { StudentDetails } from "../dashboard/StudentDetails";
 import { NameCase } from "../helpers/casing";
 import { NotificationLayer } from "../portal/NotificationLayer";

@@ -11,7 +11,7 @@ import { createResponsesArray } from "./records/responses";
 // The live channel stays on this computer: a socket that never connects.
 vi.mock("../query/liveChannel", async (importOriginal) => {
   const original = await importOriginal<typeof import("../query/liveChannel")>();
-  const fakes = await import("../query/liveChannelFakes");
+  const fakes = await import("../../../tests/helpers/liveChannelFakes");
   const socket = fakes.fakeLiveSocket();
   const source = fakes.fakeStateSource();
   return { ...original, getLiveChannel: () => socket, getConnectionStateSource: () => source };

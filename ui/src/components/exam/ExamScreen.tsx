@@ -4,7 +4,7 @@ import { setDirty } from "../../store/ExamStore";
 import { setNotification } from "../../store/NotificationStore";
 import { readUnsavedAnswers } from "../../store/unsavedAnswers";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
-import { useBackStepLock } from "../App/backStepLock";
+import { useBackStepLock } from "../hooks/useBackStepLock";
 import { NameCase } from "../helpers/casing";
 import { serverMessage } from "../helpers/graphqlErrors";
 import { newNotification } from "../helpers/notification";

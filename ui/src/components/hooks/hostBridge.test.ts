@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { getHostBridge, parseDownloadEvent, parseUpdateCheckAnswer } from "./hostBridge";
-import { fakeHostBridge, updateRecord } from "./hostBridgeFake";
+import { fakeHostBridge, updateRecord } from "../../../tests/helpers/hostBridgeFake";
 
 describe("getHostBridge", () => {
   const { bridge } = fakeHostBridge();

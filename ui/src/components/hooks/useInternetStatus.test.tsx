@@ -2,7 +2,7 @@ import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { probe, useInternetStatus } from "./useInternetStatus";
 import { useSocketReconnectOnOnline } from "./useSocketReconnectOnOnline";
-import { fakeLiveSocket } from "../query/liveChannelFakes";
+import { fakeLiveSocket } from "../../../tests/helpers/liveChannelFakes";
 
 const PRIMARY = "http://probe.test/generate_204";
 const FALLBACK = "http://probe.test/cdn-cgi/trace";

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useReducer, useRef } from "react";
 import { checkForUpdate, downloadAndInstallUpdate, getHostBridge, restartHost, type HostBridge } from "./hostBridge";
-import { initialUpdateNoticeState, RECHECK_INTERVAL_MS, updateNoticeReducer, type UpdateNoticeState } from "./useUpdateCheckState";
+import { initialUpdateNoticeState, RECHECK_INTERVAL_MS, updateNoticeReducer, type UpdateNoticeState } from "./updateCheckState";
 
 export interface UpdateCheck {
   state: UpdateNoticeState;

@@ -2,7 +2,7 @@ import { useStore } from "react-redux";
 import { useNavigate } from "react-router";
 import { leavePractice, seedPracticeExam } from "../../store/practiceExam";
 import { useAppSelector, type AppStore } from "../../store/Store";
-import { useBackStepLock } from "../App/backStepLock";
+import { useBackStepLock } from "../hooks/useBackStepLock";
 import type { ExamMeta } from "../exam/records/examRecords";
 import "../styles/practice/Practice.css";
 import { isGeneratedPractice } from "./practiceScoring";

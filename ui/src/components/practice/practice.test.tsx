@@ -14,7 +14,7 @@ import PracticeSetup from "./PracticeSetup";
 
 vi.mock("../query/liveChannel", async (importOriginal) => {
   const original = await importOriginal<typeof import("../query/liveChannel")>();
-  const fakes = await import("../query/liveChannelFakes");
+  const fakes = await import("../../../tests/helpers/liveChannelFakes");
   const socket = fakes.fakeLiveSocket();
   const source = fakes.fakeStateSource();
   return { ...original, getLiveChannel: () => socket, getConnectionStateSource: () => source };

@@ -2,7 +2,7 @@ import { act, render, renderHook } from "@testing-library/react";
 import type { Socket } from "socket.io-client";
 import { describe, expect, it } from "vitest";
 import { trackConnectionState, useSocketConnectionState, useStudentExamSession, type SessionFeed } from "./liveChannel";
-import { fakeLiveSocket, fakeStateSource } from "./liveChannelFakes";
+import { fakeLiveSocket, fakeStateSource } from "../../../tests/helpers/liveChannelFakes";
 import type { ConnectionState } from "./liveChannelState";
 
 describe("trackConnectionState", () => {

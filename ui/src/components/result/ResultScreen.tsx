@@ -1,6 +1,6 @@
 import { Navigate } from "react-router";
 import { useAppSelector } from "../../store/Store";
-import { useBackStepLock } from "../App/backStepLock";
+import { useBackStepLock } from "../hooks/useBackStepLock";
 import { StudentDetails } from "../dashboard/StudentDetails";
 import type { ExamMeta, ExamResult, ReviewItem } from "../exam/records/examRecords";
 import { resultHasGrades } from "../exam/records/result";

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { fakeHostBridge, updateRecord } from "../hooks/hostBridgeFake";
-import { RECHECK_INTERVAL_MS } from "../hooks/useUpdateCheckState";
+import { fakeHostBridge, updateRecord } from "../../../tests/helpers/hostBridgeFake";
+import { RECHECK_INTERVAL_MS } from "../hooks/updateCheckState";
 import { UpdateNotice } from "./UpdateNotice";
 
 let consoleError: ReturnType<typeof vi.spyOn>;

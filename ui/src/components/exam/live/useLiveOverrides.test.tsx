@@ -5,7 +5,7 @@ import { setExam } from "../../../store/ExamStore";
 import { createAppStore, type AppStore } from "../../../store/Store";
 import { setStudent } from "../../../store/StudentStore";
 import { createGraphQLClient } from "../../query/client";
-import { fakeLiveSocket, fakeStateSource } from "../../query/liveChannelFakes";
+import { fakeLiveSocket, fakeStateSource } from "../../../../tests/helpers/liveChannelFakes";
 import type { ConnectionState } from "../../query/liveChannelState";
 import { Time } from "../clock/Time";
 import { useLiveOverrides } from "./useLiveOverrides";

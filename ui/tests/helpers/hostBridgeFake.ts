@@ -1,5 +1,5 @@
 import { vi } from "vitest";
-import type { HostBridge } from "./hostBridge";
+import type { HostBridge } from "../../src/components/hooks/hostBridge";
 
 type Answer = { value: unknown } | { error: string };
 

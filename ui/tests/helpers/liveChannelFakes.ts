@@ -1,8 +1,8 @@
 // Stand-ins for the live connection in unit tests: a socket that records what is sent and lets a
 // test deliver messages, and a state source a test moves by hand. The real connection is driven
 // by the browser tests against the reference server.
-import type { ConnectionState } from "./liveChannelState";
-import type { ConnectionStateSource, LiveSocket } from "./liveChannel";
+import type { ConnectionState } from "../../src/components/query/liveChannelState";
+import type { ConnectionStateSource, LiveSocket } from "../../src/components/query/liveChannel";
 
 type Handler = (...args: unknown[]) => void;
 

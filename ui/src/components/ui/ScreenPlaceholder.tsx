@@ -1,5 +1,5 @@
 import { useNavigate } from "react-router";
-import "../styles/ScreenPlaceholder.css";
+import "../styles/ui/ScreenPlaceholder.css";
 
 /**
  * Stands where a screen is not built yet, so its route and guard can already be used. The back

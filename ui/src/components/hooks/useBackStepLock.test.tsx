@@ -1,6 +1,6 @@
 import { render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createBackStepLock, MIN_DEPTH, useBackStepLock, type HistoryEnv } from "./backStepLock";
+import { createBackStepLock, MIN_DEPTH, useBackStepLock, type HistoryEnv } from "./useBackStepLock";
 
 // A session history as an engine keeps it, on the test's clock: entries tagged with the page
 // (document) that made them, traversals that land a few milliseconds after they are asked for,
