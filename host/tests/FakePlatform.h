@@ -53,6 +53,11 @@ public:
         opened.push_back(url);
         done({});
     }
+    void choose_folder(std::string const& title, std::function<void(Result<std::optional<std::filesystem::path>>)> done) override
+    {
+        folder_titles.push_back(title);
+        done(chosen_folder);
+    }
     void send_channel_message(std::uint64_t channel, std::uint64_t sequence, std::string json) override
     {
         channel_messages.push_back({ channel, sequence, std::move(json) });
@@ -91,6 +96,9 @@ public:
     PageScripts created_scripts {};
     std::vector<std::string> loaded;
     std::vector<std::string> opened;
+    // What choose_folder answers: a folder, nothing (the user cancelled), or an error.
+    Result<std::optional<std::filesystem::path>> chosen_folder { std::optional<std::filesystem::path>() };
+    std::vector<std::string> folder_titles;
     std::vector<ChannelMessage> channel_messages;
     std::vector<std::string> fatal_errors;
     int quit_count { 0 };

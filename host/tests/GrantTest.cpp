@@ -47,6 +47,9 @@ TEST(Grant, OnlyGrantedOperations)
         { "plugin:process|restart", true },
         { "plugin:resources|close", true },
         { "plugin:opener|open_url", true },
+        { "plugin:answers|can_save", true },
+        { "plugin:answers|save_to_file", true },
+        { "plugin:answers|read_file", false },
         // Nothing that ends the process, changes the window, touches files or starts programs.
         { "plugin:process|exit", false },
         { "plugin:window|close", false },

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AnswerFile.h"
 #include "HostScripts.h"
 #include "Url.h"
 
@@ -79,12 +80,14 @@ Application::Application(Platform& platform, AssetTable const& assets, UpdateSet
     , m_updater(updater_setup(platform, settings))
     , m_workers(worker_count)
     , m_bridge(OperationGrant::main_window_grant(), platform, m_workers)
+    , m_school_public_key(school_public_key_setting())
 {
-    // Facilities register in a fixed order: process, updater, resources, opener.
+    // Facilities register in a fixed order: process, updater, resources, opener, answers.
     register_process_facility();
     register_updater_facility();
     register_resources_facility();
     register_opener_facility();
+    register_answers_facility();
 }
 
 Application::~Application()
@@ -261,6 +264,49 @@ void Application::register_opener_facility()
                 return responder.answer(opened.release_error());
             responder.answer(std::string("null"));
         });
+    });
+}
+
+void Application::register_answers_facility()
+{
+    // The page offers the file only when this build can seal one.
+    m_bridge.register_operation("plugin:answers|can_save", [this](Invocation invocation) {
+        bool const available = !parse_school_public_key(m_school_public_key).is_error();
+        invocation.responder.answer(Json { { "available", available } }.dump());
+    });
+
+    // {contents: the answers' text, fileName}: asks the student for a folder, then seals and writes
+    // on a worker. Answers {saved: true, path} or, when the student cancelled, {saved: false}.
+    m_bridge.register_operation("plugin:answers|save_to_file", [this](Invocation invocation) {
+        auto key = parse_school_public_key(m_school_public_key);
+        if (key.is_error())
+            return invocation.responder.answer(Error::unavailable("this build holds no school key, so no answer file can be made"));
+        auto const contents = invocation.arguments.find("contents");
+        if (contents == invocation.arguments.end() || !contents->is_string())
+            return invocation.responder.answer(Error::invalid_input("argument contents is not a text"));
+        if (contents->get_ref<std::string const&>().size() > max_answer_file_contents)
+            return invocation.responder.answer(Error::invalid_input("the answers are too large for a file"));
+        auto const name = invocation.arguments.find("fileName");
+        if (name == invocation.arguments.end() || !name->is_string())
+            return invocation.responder.answer(Error::invalid_input("argument fileName is not a text"));
+        auto checked = check_answer_file_name(name->get_ref<std::string const&>());
+        if (checked.is_error())
+            return invocation.responder.answer(checked.release_error());
+
+        m_platform.choose_folder("Choose where to save your answers",
+            [this, responder = invocation.responder, key = key.value(), text = contents->get<std::string>(), file_name = name->get<std::string>()](
+                Result<std::optional<std::filesystem::path>> chosen) mutable {
+                if (chosen.is_error())
+                    return responder.answer(chosen.release_error());
+                if (!chosen.value())
+                    return responder.answer(Json { { "saved", false } }.dump());
+                m_bridge.run_on_worker([key, text = std::move(text), file_name = std::move(file_name), folder = *chosen.value()]() -> Result<Json> {
+                    auto sealed = TRY(seal_answers(text, key));
+                    auto path = TRY(write_answer_file(folder, file_name, sealed));
+                    return Json { { "saved", true }, { "path", path.string() } };
+                },
+                    responder);
+            });
     });
 }
 

@@ -37,11 +37,16 @@ public:
 
     static PageScripts page_scripts();
 
+    // The school's public key the answer files are sealed to: this build's setting unless a test
+    // gives another; empty, and no file can be made.
+    void set_school_public_key(std::string base64) { m_school_public_key = std::move(base64); }
+
 private:
     void register_process_facility();
     void register_updater_facility();
     void register_resources_facility();
     void register_opener_facility();
+    void register_answers_facility();
     void hand_over(HandOver);
 
     Platform& m_platform;
@@ -52,6 +57,7 @@ private:
     Bridge m_bridge;
     ExitAction m_exit_action { ExitAction::Exit };
     PageRecovery m_page_recovery;
+    std::string m_school_public_key;
 };
 
 }

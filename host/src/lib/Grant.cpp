@@ -27,6 +27,8 @@ OperationGrant const& OperationGrant::main_window_grant()
             "plugin:updater|install",
             "plugin:resources|close",
             "plugin:opener|open_url",
+            "plugin:answers|can_save",
+            "plugin:answers|save_to_file",
         },
     };
     return grant;

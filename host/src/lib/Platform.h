@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,13 @@ public:
     // Safe to call from any thread; the task runs on the main loop.
     virtual void post_to_main_loop(std::function<void()>) = 0;
     virtual void open_external_url(std::string const& url, std::function<void(Result<void>)> done) = 0;
+    // Asks the user for a folder (a removable drive, usually) over the window; `done` gets the
+    // folder, or nothing when the user cancelled. Platforms that cannot ask answer with an error.
+    virtual void choose_folder(std::string const& title, std::function<void(Result<std::optional<std::filesystem::path>>)> done)
+    {
+        (void)title;
+        done(Error::unavailable("this platform cannot ask for a folder"));
+    }
     // Hands one message to the page's channel; sequence numbers let the page keep order and drop
     // repeats.
     virtual void send_channel_message(std::uint64_t channel, std::uint64_t sequence, std::string message_json) = 0;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <spawn.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -449,6 +451,54 @@ void GtkPlatform::open_external_url(std::string const& url, std::function<void(R
             (*done)(Error::unavailable(std::string("the address could not be opened: ") + (error ? error->message : "unknown error")));
         },
         new std::function<void(Result<void>)>(std::move(done)));
+}
+
+void GtkPlatform::choose_folder(std::string const& title, std::function<void(Result<std::optional<std::filesystem::path>>)> done)
+{
+    using Done = std::function<void(Result<std::optional<std::filesystem::path>>)>;
+#ifdef CBT_ENABLE_AUTOMATION
+    // WebDriver cannot reach a toolkit dialog: the window tests name the folder the student would pick.
+    if (char const* folder = std::getenv("CBT_TEST_ANSWER_FOLDER"); folder && *folder) {
+        done(std::optional<std::filesystem::path>(folder));
+        return;
+    }
+#endif
+    if (!m_window) {
+        done(Error::unavailable("there is no window to ask over"));
+        return;
+    }
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), GTK_WINDOW(m_window.get()), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+        "_Cancel", GTK_RESPONSE_CANCEL, "_Save here", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog), TRUE);
+    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+    // The dialog owns the callback until it answers; destroying it answers "cancelled" first.
+    g_signal_connect_data(
+        dialog, "response",
+        G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+            auto& done = *static_cast<Done*>(data);
+            if (!done)
+                return;
+            std::optional<std::filesystem::path> chosen;
+            if (response == GTK_RESPONSE_ACCEPT) {
+                if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+                    chosen = std::filesystem::path(name);
+                    g_free(name);
+                }
+            }
+            auto answer = std::exchange(done, nullptr);
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+            answer(chosen);
+        }),
+        new Done(std::move(done)),
+        [](gpointer data, GClosure*) {
+            auto* done = static_cast<Done*>(data);
+            if (*done)
+                (*done)(std::optional<std::filesystem::path>());
+            delete done;
+        },
+        GConnectFlags(0));
+    gtk_widget_show_all(dialog);
 }
 
 void GtkPlatform::send_channel_message(std::uint64_t channel, std::uint64_t sequence, std::string message_json)
