@@ -57,14 +57,14 @@ std::optional<std::string> open_sealed(std::vector<std::uint8_t> const& sealed)
     return opened;
 }
 
-struct TemporaryFolder {
+struct ScratchFolder {
     fs::path path;
-    TemporaryFolder()
+    ScratchFolder()
     {
         char pattern[] = "/tmp/cbt-answer-file-XXXXXX";
         path = mkdtemp(pattern);
     }
-    ~TemporaryFolder()
+    ~ScratchFolder()
     {
         std::error_code error;
         fs::remove_all(path, error);
@@ -150,7 +150,7 @@ TEST(AnswerFile, NamesArePlainNamesOfAnswerFiles)
 
 TEST(AnswerFile, WritingNeverReplacesAFileAlreadyThere)
 {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     std::ofstream(folder.path / "answers.cbtanswers") << "an earlier student's file";
     auto first = write_answer_file(folder.path, "answers.cbtanswers", { 1, 2, 3 });
     ASSERT_FALSE(first.is_error()) << first.error().message;
@@ -172,7 +172,7 @@ TEST(AnswerFile, WritingNeverReplacesAFileAlreadyThere)
 
 TEST(AnswerFile, SaveToFileOverTheBridge)
 {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     std::string const contents = R"({"sessionId":"s1","responses":[]})";
     struct Row {
         char const* name;
