@@ -14,6 +14,8 @@ import { parseArgs } from "node:util";
 import { performance } from "node:perf_hooks";
 import { openDatabase } from "../src/db/database.js";
 import { openStores } from "../src/db/stores.js";
+import { SqliteEngine } from "../src/db/sql.js";
+import type { StudentRow } from "../src/domain/students/store.js";
 import { DEFAULT_SESSION_POLICY } from "../src/domain/sessions/service.js";
 import { createServices } from "../src/services.js";
 import { systemClock } from "../src/clock.js";
@@ -35,22 +37,23 @@ const ids = db.transaction(() => {
   for (const q of qs) questions.push({ subjectId: "p", sectionId: "sec", id: q.id, answer: "b" });
   return Array.from({ length: n }, (_, i) => school.student({ studentId: `G-${i}`, passwordHash: "x", firstName: "G", lastName: `${i}`, subjects: [subject] }));
 })();
-const stores = openStores(db);
+const stores = openStores(new SqliteEngine(db));
 const services = {
   on: createServices(stores, systemClock, { policy: { ...DEFAULT_SESSION_POLICY, serverClock: true } }).sessions,
   off: createServices(stores, systemClock, { policy: { ...DEFAULT_SESSION_POLICY, serverClock: false } }).sessions,
 };
-const sessions = ids.map((id) => {
-  const student = stores.students.find(id)!;
-  const session = services.on.start(student, { exam: "e", examType: "t", student: id });
-  services.on.begin(student, session.id);
-  return { student, sessionId: session.id };
-});
+const sessions: { student: StudentRow; sessionId: string }[] = [];
+for (const id of ids) {
+  const student = (await stores.students.find(id))!;
+  const session = await services.on.start(student, { exam: "e", examType: "t", student: id });
+  await services.on.begin(student, session.id);
+  sessions.push({ student, sessionId: session.id });
+}
 const perSave: Record<"on" | "off", number[]> = { on: [], off: [] };
 for (let round = 0; round < rounds; round++) {
   for (const mode of round % 2 === 0 ? (["on", "off"] as const) : (["off", "on"] as const)) {
     const started = performance.now();
-    for (const { student, sessionId } of sessions) services[mode].save(student, { sessionId, responses: questions, timeUsedSecs: round });
+    for (const { student, sessionId } of sessions) await services[mode].save(student, { sessionId, responses: questions, timeUsedSecs: round });
     perSave[mode].push(((performance.now() - started) * 1000) / sessions.length);
   }
 }

@@ -23,6 +23,7 @@ import { io as connect } from "socket.io-client";
 import { openDatabase, type Db } from "../src/db/database.js";
 import { hashPassword } from "../src/domain/auth/passwords.js";
 import { openStores } from "../src/db/stores.js";
+import { SqliteEngine } from "../src/db/sql.js";
 import { createServices } from "../src/services.js";
 import { systemClock } from "../src/clock.js";
 import { SeedBuilder } from "../src/seed/builders.js";
@@ -90,16 +91,15 @@ async function seed(db: Db, n: number): Promise<{ students: Student[]; layout: L
       school.student({ studentId: `BENCH-${i}`, passwordHash: hash, firstName: "Bench", lastName: `Student ${i}`, subjects }),
     );
   })();
-  const stores = openStores(db);
+  const stores = openStores(new SqliteEngine(db));
   const { sessions, auth } = createServices(stores, systemClock);
-  const students = stores.transaction(() =>
-    ids.map((id) => {
-      const student = stores.students.find(id)!;
-      const session = sessions.start(student, { exam: "bench-exam", examType: "bench-type", student: id });
-      sessions.begin(student, session.id);
-      return { token: auth.issueToken(id), sessionId: session.id };
-    }),
-  );
+  const students: { token: string; sessionId: string }[] = [];
+  for (const id of ids) {
+    const student = (await stores.students.find(id))!;
+    const session = await sessions.start(student, { exam: "bench-exam", examType: "bench-type", student: id });
+    await sessions.begin(student, session.id);
+    students.push({ token: await auth.issueToken(id), sessionId: session.id });
+  }
   return { students, layout, typeId: "bench-type" };
 }
 

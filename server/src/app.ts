@@ -6,6 +6,9 @@ import { maxDepthPlugin } from "@escape.tech/graphql-armor-max-depth";
 import { maxTokensPlugin } from "@escape.tech/graphql-armor-max-tokens";
 import { Server as SocketServer } from "socket.io";
 import type { Db } from "./db/database.js";
+import { SqliteEngine, type Engine } from "./db/sql.js";
+import { PostgresEngine } from "./db/postgres.js";
+import { createAdapter } from "@socket.io/postgres-adapter";
 import { systemClock, type Clock } from "./clock.js";
 import { openStores } from "./db/stores.js";
 import { DEFAULT_SESSION_POLICY, type SessionPolicy } from "./domain/sessions/service.js";
@@ -53,7 +56,8 @@ export const DEFAULT_SOURCE_THROTTLE: ThrottleSettings = {
 const typeDefs = readFileSync(new URL("./schema.graphql", import.meta.url), "utf8");
 
 export interface AppOptions {
-  db: Db;
+  /** The database: an engine, or an open SQLite file. */
+  db: Engine | Db;
   clock?: Clock;
   /** Bearer token of the invigilator interface; without one that interface is switched off. */
   adminToken?: string;
@@ -77,6 +81,12 @@ export interface AppOptions {
    * benchmark to measure what they cost. Never for a real exam.
    */
   guards?: boolean;
+  /**
+   * Joins this process to the others serving the same database: the live channel's rooms are
+   * shared through PostgreSQL (Socket.IO's adapter for it), so a change made on any process
+   * reaches sockets connected to any other. Needs the database to be PostgreSQL.
+   */
+  shareLive?: boolean;
 }
 
 export interface App {
@@ -102,7 +112,7 @@ function withoutOriginalErrors(answer: Buffer): Buffer {
 
 /** Builds the HTTP server with GraphQL, the live channel, the probes and the invigilator endpoint. */
 export function createApp(options: AppOptions): App {
-  const { db } = options;
+  const engine: Engine = "kind" in options.db ? options.db : new SqliteEngine(options.db);
   const clock = options.clock ?? systemClock;
   const log = options.log ?? ((m: string) => console.error(m));
   const audit = options.audit ?? ((line: string) => console.log(`${new Date(clock.now()).toISOString()} ${line}`));
@@ -112,7 +122,7 @@ export function createApp(options: AppOptions): App {
   const allowed = originPolicy(options.extraOrigins);
 
   const guards = options.guards !== false;
-  const stores = openStores(db);
+  const stores = openStores(engine);
   const policy: SessionPolicy = { ...DEFAULT_SESSION_POLICY, ...options.sessionPolicy, ...(guards ? {} : { serverClock: false }) };
   const services = createServices(stores, clock, { policy, onChange: (session) => hub.publish(session) });
   const { auth, sessions } = services;
@@ -139,9 +149,9 @@ export function createApp(options: AppOptions): App {
     // Refusals carry a code and reach the student as written; anything else is reported as
     // "Unexpected error." and logged here with its stack.
     maskedErrors: true,
-    context: ({ authorization, address }) => ({
+    context: async ({ authorization, address }) => ({
       ...services,
-      student: auth.studentForAuthorization(authorization),
+      student: await auth.studentForAuthorization(authorization),
       guard: guards ? { ...throttles, address } : undefined,
     }),
   });
@@ -214,14 +224,16 @@ export function createApp(options: AppOptions): App {
     maxHttpBufferSize: 64 * 1024,
   });
   // Created last, once the channel exists; sessions change only after the server is listening.
-  const hub = new LiveHub(io, stores, auth, options.adminToken);
+  if (options.shareLive) {
+    if (!(engine instanceof PostgresEngine)) throw new Error("A live channel shared between processes needs PostgreSQL.");
+    io.adapter(createAdapter(engine.pool, { tableName: "socket_io_attachments" }));
+  }
+  const hub = new LiveHub(io, stores, auth, options.adminToken, options.shareLive === true);
 
   const sweep = setInterval(() => {
-    try {
-      sessions.sweepTimedOut();
-    } catch (error) {
+    sessions.sweepTimedOut().catch((error: unknown) => {
       log(`Handing in timed-out sessions failed: ${error instanceof Error ? error.stack ?? error.message : String(error)}`);
-    }
+    });
   }, options.sweepIntervalMs ?? 15_000);
   sweep.unref();
 

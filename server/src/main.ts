@@ -1,20 +1,51 @@
+import cluster from "node:cluster";
 import { mkdirSync } from "node:fs";
+import http from "node:http";
 import { dirname, resolve } from "node:path";
 import { parseArgs } from "node:util";
+import { setupMaster, setupWorker } from "@socket.io/sticky";
 import { openDatabase } from "./db/database.js";
+import { copySqliteInto, PostgresEngine } from "./db/postgres.js";
+import { SqliteEngine, type Engine } from "./db/sql.js";
 import { createApp } from "./app.js";
 import { seedDemo } from "./seed/demo.js";
 import { MIN_ADMIN_TOKEN_CHARS } from "./invigilator/token.js";
 import { parseSchoolSecretKey } from "./domain/sessions/answerFile.js";
 
-const USAGE = `Usage: npm start -- --port <port> --db <file> [--seed demo] [--host <address>]
+const USAGE = `Usage: npm start -- --port <port> --db <file | postgres://…> [--seed demo] [--host <address>] [--workers <n>]
   --port        port to listen on (default 4000)
-  --db          SQLite file (created when missing)
+  --db          SQLite file (created when missing), or a PostgreSQL URL (postgres://user:password@host:port/database)
   --seed demo   when the database holds no school yet, fill it with the demo school
   --host        address to listen on (default 127.0.0.1)
+  --workers     worker processes on this machine (default 1; more than one needs PostgreSQL)
   --cors-origin another browser origin to admit (repeatable)
 Environment: CBT_ADMIN_TOKEN (at least 16 characters) switches on the invigilator interface with that bearer token;
 CBT_SCHOOL_SECRET_KEY (Base64 of the school's 32-byte secret key) lets invigilators import students' answer files.`;
+
+const isPostgres = (db: string) => /^postgres(ql)?:\/\//i.test(db);
+
+async function openEngine(db: string): Promise<Engine> {
+  if (isPostgres(db)) return PostgresEngine.open(db);
+  // npm runs the script inside server/; a relative path means one relative to where it was typed.
+  const file = db === ":memory:" ? db : resolve(process.env.INIT_CWD ?? process.cwd(), db);
+  if (file !== ":memory:") mkdirSync(dirname(file), { recursive: true });
+  return new SqliteEngine(openDatabase(file));
+}
+
+/** Fills a database without a school with the demo school; seeding is one transaction. */
+async function seedIfEmpty(engine: Engine, label: string): Promise<void> {
+  if (await engine.get("SELECT 1 FROM schools LIMIT 1")) return;
+  if (engine instanceof SqliteEngine) {
+    await seedDemo(engine.db);
+  } else {
+    // The demo school is built where the seed code runs, in SQLite, and copied over.
+    const scratch = openDatabase(":memory:");
+    await seedDemo(scratch);
+    await copySqliteInto(scratch, engine);
+    scratch.close();
+  }
+  console.log(`Seeded ${label} with the demo school.`);
+}
 
 async function main(): Promise<void> {
   const { values } = parseArgs({
@@ -23,6 +54,7 @@ async function main(): Promise<void> {
       db: { type: "string" },
       seed: { type: "string" },
       host: { type: "string", default: "127.0.0.1" },
+      workers: { type: "string", default: "1" },
       "cors-origin": { type: "string", multiple: true, default: [] },
       help: { type: "boolean", default: false },
     },
@@ -32,7 +64,8 @@ async function main(): Promise<void> {
     return;
   }
   const port = Number(values.port);
-  if (!values.db || !Number.isInteger(port) || port < 0 || port > 65535) {
+  const workers = Number(values.workers);
+  if (!values.db || !Number.isInteger(port) || port < 0 || port > 65535 || !Number.isInteger(workers) || workers < 1) {
     console.error(USAGE);
     process.exit(2);
   }
@@ -40,18 +73,10 @@ async function main(): Promise<void> {
     console.error(`Unknown seed "${values.seed}": the only seed is "demo".`);
     process.exit(2);
   }
-
-  // npm runs the script inside server/; a relative path means one relative to where it was typed.
-  const file = values.db === ":memory:" ? values.db : resolve(process.env.INIT_CWD ?? process.cwd(), values.db);
-  if (file !== ":memory:") mkdirSync(dirname(file), { recursive: true });
-  const db = openDatabase(file);
-  // Seeding is one transaction, so a database without a school was never seeded: an interrupted
-  // first start leaves nothing half done behind.
-  if (values.seed === "demo" && !db.prepare("SELECT 1 FROM schools LIMIT 1").get()) {
-    await seedDemo(db);
-    console.log(`Seeded ${file} with the demo school.`);
+  if (workers > 1 && !isPostgres(values.db)) {
+    console.error("Several worker processes share one PostgreSQL database: give --db postgres://… (SQLite serves one process).");
+    process.exit(2);
   }
-
   const adminToken = process.env.CBT_ADMIN_TOKEN?.trim() || undefined;
   if (adminToken !== undefined && adminToken.length < MIN_ADMIN_TOKEN_CHARS) {
     console.error(`CBT_ADMIN_TOKEN is too short: use at least ${MIN_ADMIN_TOKEN_CHARS} characters (for example: head -c 24 /dev/urandom | base64).`);
@@ -67,22 +92,64 @@ async function main(): Promise<void> {
       process.exit(2);
     }
   }
-  const app = createApp({ db, adminToken, extraOrigins: values["cors-origin"], schoolKey });
-  app.server.listen(port, values.host, () => {
-    const address = app.server.address();
-    const actual = typeof address === "object" && address ? address.port : port;
-    console.log(`Exam server on http://${values.host}:${actual} (GraphQL /graphql, live sessions /socket-io)`);
-    console.log(adminToken ? "Invigilator interface on /invigilator/ (admin token set)." : "Invigilator interface off: set CBT_ADMIN_TOKEN to use it.");
-  });
+  const label = isPostgres(values.db) ? "the PostgreSQL database" : values.db;
+
+  if (workers > 1 && cluster.isPrimary) {
+    // The primary prepares the database once, then only hands connections on: Socket.IO's
+    // sticky helper sends every request of one live connection to the same worker, which
+    // long-polling needs.
+    const engine = await openEngine(values.db);
+    if (values.seed === "demo") await seedIfEmpty(engine, label);
+    await engine.close();
+    const server = http.createServer();
+    setupMaster(server, { loadBalancingMethod: "least-connection" });
+    let stopping = false;
+    for (let i = 0; i < workers; i++) cluster.fork();
+    cluster.on("exit", (worker, code, signal) => {
+      if (stopping) return;
+      console.error(`Worker ${worker.process.pid} ended (${signal ?? code}); starting another.`);
+      cluster.fork();
+    });
+    server.listen(port, values.host, () => {
+      console.log(`Exam server on http://${values.host}:${port} with ${workers} worker processes (GraphQL /graphql, live sessions /socket-io)`);
+      console.log(adminToken ? "Invigilator interface on /invigilator/ (admin token set)." : "Invigilator interface off: set CBT_ADMIN_TOKEN to use it.");
+    });
+    const stop = () => {
+      stopping = true;
+      for (const worker of Object.values(cluster.workers ?? {})) worker?.process.kill("SIGTERM");
+      server.close(() => process.exit(0));
+      setTimeout(() => process.exit(0), 5000).unref();
+    };
+    process.on("SIGINT", stop);
+    process.on("SIGTERM", stop);
+    return;
+  }
+
+  const engine = await openEngine(values.db);
+  if (values.seed === "demo" && cluster.isPrimary) await seedIfEmpty(engine, label);
+  // On PostgreSQL the live channel always goes through the database, so further processes or
+  // machines on the same database join in without any other setting.
+  const app = createApp({ db: engine, adminToken, extraOrigins: values["cors-origin"], schoolKey, shareLive: engine.kind === "postgres" });
+  if (cluster.isWorker) {
+    setupWorker(app.io);
+  } else {
+    app.server.listen(port, values.host, () => {
+      const address = app.server.address();
+      const actual = typeof address === "object" && address ? address.port : port;
+      console.log(`Exam server on http://${values.host}:${actual} (GraphQL /graphql, live sessions /socket-io)`);
+      console.log(adminToken ? "Invigilator interface on /invigilator/ (admin token set)." : "Invigilator interface off: set CBT_ADMIN_TOKEN to use it.");
+    });
+  }
 
   const stop = () => {
-    void app.close().then(() => {
-      db.close();
+    void app.close().then(async () => {
+      await engine.close();
       process.exit(0);
     });
   };
   process.on("SIGINT", stop);
   process.on("SIGTERM", stop);
 }
+
 
 await main();

@@ -24,10 +24,10 @@ import { randomUUID } from "node:crypto";
  */
 
 /** The student record the client keeps after sign-in. */
-export function studentView(services: Services, student: StudentRow) {
+export async function studentView(services: Services, student: StudentRow) {
   const { stores } = services;
-  const cls = stores.students.findClass(student.class_id);
-  const school = stores.students.findSchool(student.school_id)!;
+  const cls = await stores.students.findClass(student.class_id);
+  const school = (await stores.students.findSchool(student.school_id))!;
   return {
     id: student.id,
     studentId: student.student_id,
@@ -45,13 +45,13 @@ export function studentView(services: Services, student: StudentRow) {
       id: school.id,
       name: school.name,
       branding: { logo: school.logo },
-      educationSystem: { name: school.education_system, classes: () => stores.students.classNamesOf(school.education_system) ?? [] },
-      activeExam: () => {
-        const exam = services.exams.activeExamFor(student);
+      educationSystem: { name: school.education_system, classes: async () => (await stores.students.classNamesOf(school.education_system)) ?? [] },
+      activeExam: async () => {
+        const exam = await services.exams.activeExamFor(student);
         return exam ? examView(services, exam, student) : null;
       },
-      activeEntranceExam: () => {
-        const exam = services.exams.activeEntranceExamFor(student);
+      activeEntranceExam: async () => {
+        const exam = await services.exams.activeEntranceExamFor(student);
         return exam ? examView(services, exam, student) : null;
       },
     },
@@ -84,7 +84,7 @@ export function sectionView(services: Services, s: SectionRow) {
     passageImage: s.passage_image,
     type: s.type,
     electiveAnswerCount: s.elective_answer_count,
-    questions: () => services.stores.catalog.questionsOf(s.id).map(questionView),
+    questions: async () => (await services.stores.catalog.questionsOf(s.id)).map(questionView),
   };
 }
 
@@ -95,7 +95,7 @@ export function paperView(services: Services, p: SubjectPaperRow) {
     paper: p.paper,
     subject: { id: p.subject_id, name: p.subject_name },
     totalQuestions: () => services.stores.catalog.countQuestions(p.id),
-    sections: () => services.stores.catalog.sectionsOf(p.id).map((s) => sectionView(services, s)),
+    sections: async () => (await services.stores.catalog.sectionsOf(p.id)).map((s) => sectionView(services, s)),
   };
 }
 
@@ -111,8 +111,8 @@ export function examTypeView(services: Services, t: ExamTypeRow) {
     isActive: t.is_active === 1,
     timeAllowed: t.time_allowed,
     settings: examTypeSettings(t),
-    questions: () =>
-      catalog.papersOf(t.id).map((p) => ({
+    questions: async () =>
+      (await catalog.papersOf(t.id)).map((p) => ({
         id: p.id,
         paper: p.paper,
         subject: { id: p.subject_id, name: p.subject_name },
@@ -122,7 +122,7 @@ export function examTypeView(services: Services, t: ExamTypeRow) {
 }
 
 /** An exam as `student` may see it: papers without question text, access lists reduced to the student. */
-export function examView(services: Services, exam: ExamRow, student: StudentRow) {
+export async function examView(services: Services, exam: ExamRow, student: StudentRow) {
   return {
     id: exam.id,
     name: exam.name,
@@ -133,11 +133,11 @@ export function examView(services: Services, exam: ExamRow, student: StudentRow)
     acceptResponses: exam.accept_responses === 1,
     cass: exam.cass_id ? { id: exam.cass_id, name: exam.cass_name ?? "" } : null,
     term: exam.term_id ? { id: exam.term_id, name: exam.term_name ?? "" } : null,
-    settings: services.exams.accessFor(examSettings(exam), student),
-    types: () => {
-      const types = services.stores.catalog.examTypesOf(exam.id);
+    settings: await services.exams.accessFor(examSettings(exam), student),
+    types: async () => {
+      const types = await services.stores.catalog.examTypesOf(exam.id);
       if (student.is_external !== 1) return types.map((t) => examTypeView(services, t));
-      const own = new Set(services.exams.candidateTypesOf(student, exam));
+      const own = new Set(await services.exams.candidateTypesOf(student, exam));
       return types.filter((t) => own.has(t.id)).map((t) => examTypeView(services, t));
     },
   };
@@ -149,10 +149,10 @@ export function candidateSettings(settings: ExamSettings): ExamSettings {
 }
 
 /** What a redeemed exam code hands the candidate's client: the paper it admits them to. */
-export function candidateExamMeta(services: Services, examTypeId: string) {
+export async function candidateExamMeta(services: Services, examTypeId: string) {
   const { catalog } = services.stores;
-  const type = catalog.findExamType(examTypeId)!;
-  const exam = catalog.findExam(type.exam_id)!;
+  const type = (await catalog.findExamType(examTypeId))!;
+  const exam = (await catalog.findExam(type.exam_id))!;
   return {
     name: exam.name,
     instructions: exam.instructions,
@@ -163,7 +163,7 @@ export function candidateExamMeta(services: Services, examTypeId: string) {
     cass: exam.cass_id ? { id: exam.cass_id, name: exam.cass_name ?? "" } : null,
     term: exam.term_id ? { id: exam.term_id, name: exam.term_name ?? "" } : null,
     settings: candidateSettings(examSettings(exam)),
-    questionIds: catalog.papersOf(type.id).map((p) => p.id),
+    questionIds: (await catalog.papersOf(type.id)).map((p) => p.id),
   };
 }
 
@@ -171,9 +171,9 @@ export function candidateExamMeta(services: Services, examTypeId: string) {
 export function sessionView(services: Services, session: SessionRow) {
   const { stores } = services;
   const now = services.clock.now();
-  const context = () => {
-    const exam = stores.catalog.findExam(session.exam_id)!;
-    return { exam, settings: examSettings(exam), type: stores.catalog.findExamType(session.exam_type_id)! };
+  const context = async () => {
+    const exam = (await stores.catalog.findExam(session.exam_id))!;
+    return { exam, settings: examSettings(exam), type: (await stores.catalog.findExamType(session.exam_type_id))! };
   };
   return {
     id: session.id,
@@ -190,8 +190,8 @@ export function sessionView(services: Services, session: SessionRow) {
     violations: session.violations,
     responses: () => responsesOf(session),
     lastTarget: () => lastTargetOf(session),
-    override: () => {
-      const row = stores.sessions.findOverride(session.student_id, session.exam_type_id);
+    override: async () => {
+      const row = await stores.sessions.findOverride(session.student_id, session.exam_type_id);
       return row
         ? {
             extraTime: row.extra_time,
@@ -200,10 +200,10 @@ export function sessionView(services: Services, session: SessionRow) {
           }
         : null;
     },
-    minBriefingWaitSecs: () => briefingWaitSecs(context().settings),
-    briefingWaitRemainingSecs: () => services.sessions.briefingWaitRemaining(session, context().settings, now),
-    closesInSecs: () => {
-      const { settings, type } = context();
+    minBriefingWaitSecs: async () => briefingWaitSecs((await context()).settings),
+    briefingWaitRemainingSecs: async () => services.sessions.briefingWaitRemaining(session, (await context()).settings, now),
+    closesInSecs: async () => {
+      const { settings, type } = await context();
       return closesInSecs(settings, type, now);
     },
   };

@@ -3,7 +3,11 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { AddressInfo } from "node:net";
 import { io as connect, type Socket } from "socket.io-client";
+import { randomUUID } from "node:crypto";
+import pg from "pg";
 import { openDatabase, type Db } from "../src/db/database.js";
+import { SqliteEngine, type Engine, type Param } from "../src/db/sql.js";
+import { copySqliteInto, PostgresEngine } from "../src/db/postgres.js";
 import { createApp, type App, type AppOptions } from "../src/app.js";
 import { ManualClock } from "../src/clock.js";
 import { seedDemo, DEMO_PASSWORD } from "../src/seed/demo.js";
@@ -16,9 +20,38 @@ export interface GraphQLAnswer<T = Record<string, any>> {
   errors?: { message: string; extensions?: { code?: string; [key: string]: unknown } }[];
 }
 
+/**
+ * With CBT_TEST_POSTGRES_URL set (a superuser URL of a test cluster), every test server runs on
+ * a fresh PostgreSQL database of that cluster instead of a fresh SQLite file.
+ */
+export const POSTGRES_URL = process.env.CBT_TEST_POSTGRES_URL || null;
+
+/** A fresh database of the test cluster, and how to drop it. */
+export async function freshPostgres(): Promise<{ url: string; drop(): Promise<void> }> {
+  const name = `cbt_test_${randomUUID().replace(/-/g, "")}`;
+  const admin = async (sql: string) => {
+    const client = new pg.Client({ connectionString: POSTGRES_URL! });
+    await client.connect();
+    try {
+      await client.query(sql);
+    } finally {
+      await client.end();
+    }
+  };
+  await admin(`CREATE DATABASE ${name}`);
+  const url = new URL(POSTGRES_URL!);
+  url.pathname = `/${name}`;
+  return { url: url.toString(), drop: () => admin(`DROP DATABASE IF EXISTS ${name} WITH (FORCE)`) };
+}
+
 export interface TestServer {
   url: string;
-  db: Db;
+  /** The engine the server runs on: SQLite, or PostgreSQL with CBT_TEST_POSTGRES_URL. */
+  engine: Engine;
+  /** The URL of the server's PostgreSQL database, or null on SQLite. */
+  postgresUrl: string | null;
+  /** Rows of a statement with `?` placeholders, read from the server's database. */
+  query<T = Record<string, any>>(sql: string, params?: Param[]): Promise<T[]>;
   app: App;
   clock: ManualClock;
   gql<T = Record<string, any>>(query: string, variables?: Record<string, unknown>, token?: string): Promise<GraphQLAnswer<T>>;
@@ -30,18 +63,42 @@ export interface TestServer {
 }
 
 /**
- * A real server on a loopback port over a fresh SQLite file. `seed` fills the database; the demo
- * school is the default. Time moves only when a test advances the clock.
+ * A real server on a loopback port over a fresh database (a SQLite file, or a PostgreSQL
+ * database with CBT_TEST_POSTGRES_URL). `seed` fills the database; the demo school is the
+ * default. Time moves only when a test advances the clock.
  */
 export async function startServer(
-  options: { seed?: (db: Db, now: number) => void | Promise<void>; adminToken?: string | null; app?: Partial<AppOptions> } = {},
+  options: {
+    seed?: (db: Db, now: number) => void | Promise<void>;
+    adminToken?: string | null;
+    app?: Partial<AppOptions>;
+    /** A second node of `node`: another server process's worth on the same PostgreSQL database. */
+    nodeOf?: TestServer;
+  } = {},
 ): Promise<TestServer> {
   const dir = mkdtempSync(join(tmpdir(), "cbt-server-test-"));
   const db = openDatabase(join(dir, "test.db"));
   const clock = new ManualClock();
   await (options.seed ?? seedDemo)(db, clock.now());
+  let engine: Engine;
+  let drop = async () => {};
+  let postgresUrl: string | null = null;
+  if (options.nodeOf) {
+    postgresUrl = options.nodeOf.postgresUrl;
+    if (!postgresUrl) throw new Error("A second node needs the first on PostgreSQL.");
+    engine = await PostgresEngine.open(postgresUrl, { maxConnections: 5 });
+  } else if (POSTGRES_URL) {
+    // Fixtures are built in SQLite, as everywhere, and copied over.
+    const fresh = await freshPostgres();
+    drop = fresh.drop;
+    postgresUrl = fresh.url;
+    engine = await PostgresEngine.open(fresh.url, { maxConnections: 5 });
+    await copySqliteInto(db, engine);
+  } else {
+    engine = new SqliteEngine(db);
+  }
   const app = createApp({
-    db,
+    db: engine,
     clock,
     adminToken: options.adminToken === null ? undefined : (options.adminToken ?? ADMIN_TOKEN),
     log: () => {},
@@ -63,7 +120,9 @@ export async function startServer(
 
   return {
     url,
-    db,
+    engine,
+    postgresUrl,
+    query: (sql, params) => engine.all(sql, params),
     app,
     clock,
     gql,
@@ -102,7 +161,9 @@ export async function startServer(
     async close() {
       for (const s of sockets) s.disconnect();
       await app.close();
-      db.close();
+      await engine.close();
+      if (POSTGRES_URL) db.close();
+      await drop();
       rmSync(dir, { recursive: true, force: true });
     },
   };

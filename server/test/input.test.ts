@@ -132,9 +132,9 @@ describe("authentication", () => {
       assert.equal(answer.errors![0].message, "Incorrect student ID or password.");
     }
     const { token } = await server.login("in-1", PASSWORD); // student IDs are not case-sensitive
-    const hashes = server.db.prepare("SELECT password_hash FROM students WHERE password_hash IS NOT NULL").all() as { password_hash: string }[];
+    const hashes = (await server.query<{ password_hash: string }>("SELECT password_hash FROM students WHERE password_hash IS NOT NULL"));
     assert.ok(hashes.every((h) => h.password_hash.startsWith("scrypt$") && !h.password_hash.includes(PASSWORD)));
-    const tokens = server.db.prepare("SELECT token_hash FROM auth_tokens").all() as { token_hash: string }[];
+    const tokens = (await server.query<{ token_hash: string }>("SELECT token_hash FROM auth_tokens"));
     assert.ok(tokens.length > 0 && tokens.every((t) => t.token_hash !== token && /^[0-9a-f]{64}$/.test(t.token_hash)));
   });
 });

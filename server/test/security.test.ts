@@ -184,7 +184,7 @@ describe("the server's own clock", () => {
     s.clock.advance(2);
     assert.match(await save(), /^CONFLICT: The time for this exam is over: your saved answers have been handed in\.$/);
     assert.equal(await status(), "SUBMITTED");
-    const graded = s.db.prepare("SELECT handed_in_by, percentage FROM exam_sessions e JOIN grades g ON g.session_id = e.id WHERE e.id = ?").get(sessionId);
+    const graded = (await s.query("SELECT handed_in_by, percentage FROM exam_sessions e JOIN grades g ON g.session_id = e.id WHERE e.id = ?", [sessionId]))[0];
     assert.deepEqual({ ...(graded as object) }, { handed_in_by: "time", percentage: 11.76 });
     // The client's own hand-in after that is too late as well.
     const late = await s.gql(SUBMIT, { input: { sessionId, student: id, responses: [] } }, token);
@@ -206,9 +206,9 @@ describe("the server's own clock", () => {
     }
     const seen = collect(watcher, "studentExamSession");
     s.clock.advance(300 + 60);
-    assert.equal(s.app.services.sessions.sweepTimedOut(), 0, "the grace is still running");
+    assert.equal(await s.app.services.sessions.sweepTimedOut(), 0, "the grace is still running");
     s.clock.advance(1);
-    assert.equal(s.app.services.sessions.sweepTimedOut(), 2);
+    assert.equal(await s.app.services.sessions.sweepTimedOut(), 2);
     await settle();
     assert.deepEqual(seen.map((m) => [m.session.id, m.session.status]).sort(), sessions.map((id) => [id, "SUBMITTED"]).sort());
   });

@@ -2,6 +2,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { BEGIN, START, SUBMIT, codeOf, startServer, type TestServer } from "./harness.js";
 import { DEMO_CODES, DEMO_IDS } from "../src/seed/demo.js";
+import { schemaTables } from "../src/db/postgres.js";
 
 const REDEEM = `mutation redeemExamCode($input: RedeemExamCodeInput!) {
   redeemExamCode(input: $input) {
@@ -128,8 +129,7 @@ describe("preferences, the exam guide, practice and question reports", () => {
     assert.ok(picked.every((q: { topic: string; section: string }) => ["fractions", "algebra"].includes(q.topic) && q.section === questions[0].sections[0].id));
 
     const [right, wrong, blank] = picked;
-    const key = server.db.prepare("SELECT correct_answer FROM questions WHERE id = ?");
-    const correct = (key.get(right.id) as { correct_answer: string }).correct_answer;
+    const correct = (await server.query<{ correct_answer: string }>("SELECT correct_answer FROM questions WHERE id = ?", [right.id]))[0].correct_answer;
     const scored = await server.gql(
       SCORE,
       { input: { subjectId: "subject-maths", timeTaken: 42, responses: [
@@ -147,9 +147,9 @@ describe("preferences, the exam guide, practice and question reports", () => {
   it("keeps practice out of every school record: no session, grade, mark or result is written", async () => {
     const RESULTS = `query MyExamResults { myExamResults { sessionId percentage } }`;
     // Every table but the note of which bank questions a student was shown (for reports of faulty ones).
-    const tables = (server.db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'practice_given'").all() as { name: string }[]).map((t) => t.name);
-    const records = () => Object.fromEntries(tables.map((t) => [t, server.db.prepare(`SELECT * FROM ${t}`).all()]));
-    const before = records();
+    const tables = schemaTables().filter((t) => t !== "practice_given");
+    const records = async () => Object.fromEntries(await Promise.all(tables.map(async (t) => [t, await server.query(`SELECT * FROM ${t}`)])));
+    const before = await records();
     const resultsBefore = (await server.gql(RESULTS, {}, token)).data!.myExamResults;
 
     for (const timed of [true, false]) {
@@ -159,7 +159,7 @@ describe("preferences, the exam guide, practice and question reports", () => {
       assert.equal(scored.errors, undefined);
     }
 
-    assert.deepEqual(records(), before);
+    assert.deepEqual(await records(), before);
     assert.deepEqual((await server.gql(RESULTS, {}, token)).data!.myExamResults, resultsBefore);
   });
 
@@ -183,7 +183,7 @@ describe("preferences, the exam guide, practice and question reports", () => {
     await server.gql(GENERATE, { input: { subjectId: "subject-science", numberOfQuestions: 100, timed: false } }, token);
     const flagged = await server.gql(FLAG, { input: { subQuestionId: "bank-tf-1", comment: "  The moon question is ambiguous  ", context: "PRACTICE" } }, token);
     assert.deepEqual(flagged.data!.flagQuestion.success, true);
-    const stored = server.db.prepare("SELECT comment FROM question_flags WHERE question_id = 'bank-tf-1'").get() as { comment: string };
+    const stored = (await server.query<{ comment: string }>("SELECT comment FROM question_flags WHERE question_id = 'bank-tf-1'"))[0];
     assert.equal(stored.comment, "The moon question is ambiguous");
     for (let i = 0; i < 5; i++) {
       const paper = (await server.gql(GENERATE, { input: { subjectId: "subject-science", numberOfQuestions: 100, timed: false } }, token)).data!.generatePracticeExam;
@@ -195,9 +195,9 @@ describe("preferences, the exam guide, practice and question reports", () => {
     await server.gql(BEGIN, { input: { sessionId } }, token);
     const handedIn = await server.gql(SUBMIT, { input: { sessionId, student: DEMO_IDS.students.ada, responses: [] } }, token);
     assert.equal(handedIn.errors, undefined);
-    const reviewStatus = () =>
-      (server.db.prepare("SELECT subject_paper_id AS paper, review_status AS status FROM grades WHERE session_id = ? ORDER BY paper").all(sessionId) as object[]);
-    assert.deepEqual(reviewStatus(), [{ paper: "paper-english-1", status: "APPROVED" }, { paper: "paper-maths-1", status: "APPROVED" }]);
+    const reviewStatus = async () =>
+      (await server.query("SELECT subject_paper_id AS paper, review_status AS status FROM grades WHERE session_id = ? ORDER BY paper", [sessionId])).map((r) => ({ ...r }));
+    assert.deepEqual(await reviewStatus(), [{ paper: "paper-english-1", status: "APPROVED" }, { paper: "paper-maths-1", status: "APPROVED" }]);
     const cases: [object, string | undefined][] = [
       [{ subQuestionId: "q-maths-2", comment: "Two options are equal", context: "EXAM", sessionId }, undefined],
       [{ subQuestionId: "q-science-1", comment: "Not my paper", context: "EXAM", sessionId }, "BAD_USER_INPUT"],
@@ -209,6 +209,6 @@ describe("preferences, the exam guide, practice and question reports", () => {
     ];
     for (const [input, code] of cases) assert.equal(codeOf(await server.gql(FLAG, { input }, token)), code, JSON.stringify(input));
     // Grades that used the reported question go back to a teacher; the other paper's stay approved.
-    assert.deepEqual(reviewStatus(), [{ paper: "paper-english-1", status: "APPROVED" }, { paper: "paper-maths-1", status: "IN_REVIEW" }]);
+    assert.deepEqual(await reviewStatus(), [{ paper: "paper-english-1", status: "APPROVED" }, { paper: "paper-maths-1", status: "IN_REVIEW" }]);
   });
 });

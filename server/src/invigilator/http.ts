@@ -64,7 +64,7 @@ export async function handleInvigilator(
     audit(`invigilator action=${action} session=${loggable(sessionId)} from=${from} status=${status}${detail}`);
   try {
     if (req.method === "GET" && parts.length === 3 && parts[0] === "exam-types" && parts[2] === "sessions") {
-      return send(res, 200, { sessions: sessions.listForType(parts[1]).map(liveRow) });
+      return send(res, 200, { sessions: (await sessions.listForType(parts[1])).map(liveRow) });
     }
     if (req.method === "POST" && parts.length === 3 && parts[0] === "exam-types" && parts[2] === "import") {
       return await importAnswerFile(req, res, parts[1], sessions, schoolKey, (status, detail) =>
@@ -76,12 +76,12 @@ export async function handleInvigilator(
       let session;
       let detail = "";
       try {
-        if (action === "pause") session = sessions.pause(sessionId);
-        else if (action === "resume") session = sessions.resume(sessionId);
-        else if (action === "submit") session = sessions.forceEnd(sessionId, "SUBMITTED");
-        else if (action === "flag") session = sessions.forceEnd(sessionId, "FLAGGED");
+        if (action === "pause") session = await sessions.pause(sessionId);
+        else if (action === "resume") session = await sessions.resume(sessionId);
+        else if (action === "submit") session = await sessions.forceEnd(sessionId, "SUBMITTED");
+        else if (action === "flag") session = await sessions.forceEnd(sessionId, "FLAGGED");
         else if (action === "revoke") {
-          const revoked = sessions.revokeSignIns(sessionId);
+          const revoked = await sessions.revokeSignIns(sessionId);
           session = revoked.session;
           detail = ` revoked=${revoked.revoked}`;
         }
@@ -103,7 +103,7 @@ export async function handleInvigilator(
             return send(res, 400, { error: 'The body must be JSON like {"seconds": 300}.' });
           }
           detail = ` seconds=${typeof seconds === "number" ? seconds : "?"}`;
-          session = sessions.extend(sessionId, typeof seconds === "number" ? seconds : NaN);
+          session = await sessions.extend(sessionId, typeof seconds === "number" ? seconds : NaN);
         }
       } catch (error) {
         if (error instanceof InvigilatorRefusal) record(action, sessionId, REFUSAL_STATUS[error.kind], detail);
@@ -142,7 +142,7 @@ async function importAnswerFile(
   }
   try {
     const file = await openAnswerFile(new Uint8Array(bytes), schoolKey);
-    const session = sessions.importAnswerFile(examTypeId, file);
+    const session = await sessions.importAnswerFile(examTypeId, file);
     record(200, ` session=${loggable(session.id)} student=${session.student_id} outcome=${session.status}`);
     const answered = file.responses.filter((r) => r.answer != null && r.answer !== "").length;
     return send(res, 200, { session: liveRow(session), answers: answered });

@@ -46,14 +46,19 @@ export class LiveHub {
     private readonly stores: Stores,
     private readonly auth: AuthService,
     private readonly adminToken: string | undefined,
+    /**
+     * True when other processes serve the same exams through a shared adapter: rooms then have
+     * members this process cannot see, and sessions change where this process cannot count them.
+     */
+    private readonly shared = false,
   ) {
     io.on("connection", (socket) => this.attach(socket));
   }
 
-  private viewerOf(token: string | null): Viewer {
+  private async viewerOf(token: string | null): Promise<Viewer> {
     if (token == null) return null;
     if (this.adminToken && adminTokenMatches(token, this.adminToken)) return { kind: "invigilator" };
-    const student = this.auth.studentForAuthorization(`Bearer ${token}`);
+    const student = await this.auth.studentForAuthorization(`Bearer ${token}`);
     return student ? { kind: "student", student } : null;
   }
 
@@ -63,19 +68,7 @@ export class LiveHub {
       const answer = (result: { ok: boolean; error?: string }) => {
         if (typeof ack === "function") ack(result);
       };
-      const id = examTypeIdOf(payload);
-      if (id == null || !this.stores.catalog.findExamType(id)) return answer({ ok: false, error: "Unknown exam type" });
-      // Checked at every join: a token that expired since the handshake opens nothing.
-      const viewer = this.viewerOf(tokenOf(payload) ?? handshakeToken);
-      if (viewer?.kind === "invigilator") {
-        void socket.join(ROOM_PREFIX + id);
-        return answer({ ok: true });
-      }
-      if (viewer?.kind === "student" && this.stores.sessions.holdsAny(viewer.student.id, id)) {
-        void socket.join(studentRoom(id, viewer.student.id));
-        return answer({ ok: true });
-      }
-      answer({ ok: false, error: viewer ? "You have no session on this paper." : "Sign in to follow this paper." });
+      this.join(socket, payload, handshakeToken).then(answer, () => answer({ ok: false, error: "The room could not be joined." }));
     });
     socket.on("leaveExamRoom", (payload: unknown, ack?: Ack) => {
       const id = examTypeIdOf(payload);
@@ -86,8 +79,36 @@ export class LiveHub {
     });
   }
 
-  /** Sends the changed session and its paper's statistics to the paper's room. */
+  private async join(socket: Socket, payload: unknown, handshakeToken: string | null): Promise<{ ok: boolean; error?: string }> {
+    const answer = (result: { ok: boolean; error?: string }) => result;
+    {
+      const id = examTypeIdOf(payload);
+      if (id == null || !(await this.stores.catalog.findExamType(id))) return answer({ ok: false, error: "Unknown exam type" });
+      // Checked at every join: a token that expired since the handshake opens nothing.
+      const viewer = await this.viewerOf(tokenOf(payload) ?? handshakeToken);
+      if (viewer?.kind === "invigilator") {
+        void socket.join(ROOM_PREFIX + id);
+        return answer({ ok: true });
+      }
+      if (viewer?.kind === "student" && (await this.stores.sessions.holdsAny(viewer.student.id, id))) {
+        void socket.join(studentRoom(id, viewer.student.id));
+        return answer({ ok: true });
+      }
+      return answer({ ok: false, error: viewer ? "You have no session on this paper." : "Sign in to follow this paper." });
+    }
+  }
+
+  /**
+   * Sends the changed session and its paper's statistics to the paper's room. Changes go out one
+   * after the other, in the order they were committed.
+   */
   publish(session: SessionRow): void {
+    this.sending = this.sending.then(() => this.send(session)).catch(() => {});
+  }
+
+  private sending: Promise<void> = Promise.resolve();
+
+  private async send(session: SessionRow): Promise<void> {
     const typeId = session.exam_type_id;
     if (this.lastStatus.get(session.id) !== session.status) {
       this.stats.delete(typeId);
@@ -95,16 +116,20 @@ export class LiveHub {
       if (HANDED_IN_STATUSES.has(session.status)) this.lastStatus.delete(session.id);
       else this.lastStatus.set(session.id, session.status);
     }
+    // Alone, this process knows every member of a room and skips rooms nobody is in; shared, the
+    // adapter carries every emit to the other processes, whose members it cannot see.
     const rooms = this.io.sockets.adapter.rooms;
+    const present = (room: string) => this.shared || (rooms.get(room)?.size ?? 0) > 0;
     const own = studentRoom(typeId, session.student_id);
-    const row = (rooms.get(own)?.size ?? 0) > 0 || (rooms.get(ROOM_PREFIX + typeId)?.size ?? 0) > 0 ? liveRow(session) : null;
-    if (!row) return;
-    if ((rooms.get(own)?.size ?? 0) > 0) this.io.to(own).emit("studentExamSession", { session: row });
     const room = ROOM_PREFIX + typeId;
-    if ((rooms.get(room)?.size ?? 0) === 0) return;
-    let stats = this.stats.get(typeId);
+    if (!present(own) && !present(room)) return;
+    const row = liveRow(session);
+    if (present(own)) this.io.to(own).emit("studentExamSession", { session: row });
+    if (!present(room)) return;
+    // Counted afresh every time when shared: other processes change statuses unseen here.
+    let stats = this.shared ? undefined : this.stats.get(typeId);
     if (!stats) {
-      stats = this.stores.sessions.statsOfType(typeId);
+      stats = await this.stores.sessions.statsOfType(typeId);
       this.stats.set(typeId, stats);
     }
     this.io.to(room).emit("studentExamSession", { session: row, stats });

@@ -1,6 +1,6 @@
 import type { Clock } from "../../clock.js";
 import { GraphQLError } from "graphql";
-import type { Stores } from "../../db/stores.js";
+import type { StoreSet, Stores } from "../../db/stores.js";
 import { badInput, conflict, forbidden, notFound, unauthenticated } from "../../errors.js";
 import type { StudentService } from "../students/service.js";
 import type { StudentRow } from "../students/store.js";
@@ -76,29 +76,29 @@ export class AuthService {
     private readonly students: StudentService,
   ) {}
 
-  issueToken(studentId: string): string {
+  async issueToken(studentId: string, db: StoreSet = this.stores): Promise<string> {
     const token = newToken();
     const now = this.clock.now();
-    this.stores.auth.insertToken(sha256(token), studentId, now, now + TOKEN_LIFETIME_MS);
+    await db.auth.insertToken(sha256(token), studentId, now, now + TOKEN_LIFETIME_MS);
     return token;
   }
 
   /** The student a bearer header belongs to, or null for a missing, unknown or expired token. */
-  studentForAuthorization(header: string | null): StudentRow | null {
+  async studentForAuthorization(header: string | null): Promise<StudentRow | null> {
     const match = /^Bearer\s+(\S+)\s*$/i.exec(header ?? "");
     if (!match) return null;
-    return this.stores.auth.studentOfToken(sha256(match[1]), this.clock.now()) ?? null;
+    return (await this.stores.auth.studentOfToken(sha256(match[1]), this.clock.now())) ?? null;
   }
 
   async studentLogin(input: { studentId: string; password: string }, guard?: Guard): Promise<{ token: string; student: StudentRow }> {
     const id = requireText(input.studentId, "student ID");
     if (input.password.length > 1024) throw badInput("The password is too long.");
     return guarded(guard, `student:${id.toLowerCase()}`, async () => {
-      const student = this.stores.students.findByStudentId(id);
+      const student = await this.stores.students.findByStudentId(id);
       // Always pay for one hash, so the answer time does not tell whether the ID exists.
       const ok = await verifyPassword(input.password, student?.is_external ? null : student?.password_hash);
       if (!student || !ok) throw unauthenticated("Incorrect student ID or password.");
-      return { token: this.issueToken(student.id), student };
+      return { token: await this.issueToken(student.id), student };
     });
   }
 
@@ -111,27 +111,28 @@ export class AuthService {
     const firstName = requireText(input.firstName, "first name");
     const lastName = requireText(input.lastName, "last name");
     const hash = sha256(code.toUpperCase());
-    const { auth, catalog, students } = this.stores;
-    return guarded(guard, `code:${hash}`, () => this.stores.transaction(() => {
-      const row = auth.findCode(hash);
+    return guarded(guard, `code:${hash}`, () => this.stores.transaction(async (tx) => {
+      const { auth, catalog, students } = tx;
+      // Read under a row lock: two redemptions of one code at once cannot both create a candidate.
+      const row = await auth.findCode(hash);
       if (input.isResuming && !row?.student_id) throw notFound(NO_SUCH_RESUME);
       if (!row) throw notFound("Invalid exam code");
-      const type = catalog.findExamType(row.exam_type_id);
-      const exam = type && catalog.findExam(type.exam_id);
+      const type = await catalog.findExamType(row.exam_type_id);
+      const exam = type && (await catalog.findExam(type.exam_id));
       if (!type || !exam || !exam.is_active) throw forbidden("This exam code is no longer valid.");
-      if (catalog.papersOf(type.id).length === 0) throw forbidden("This exam code has no papers to sit yet.");
+      if ((await catalog.papersOf(type.id)).length === 0) throw forbidden("This exam code has no papers to sit yet.");
 
       if (input.isResuming) {
-        const student = students.find(row.student_id!)!;
+        const student = (await students.find(row.student_id!))!;
         if (!sameName(student.first_name, firstName) || !sameName(student.last_name, lastName)) throw notFound(NO_SUCH_RESUME);
-        return { token: this.issueToken(student.id), student, examTypeId: type.id };
+        return { token: await this.issueToken(student.id, tx), student, examTypeId: type.id };
       }
       if (row.student_id) {
         throw conflict("This exam code has already been used. Tick the resume box to continue your exam.");
       }
-      const student = this.students.createExternalCandidate(exam.school_id, firstName, lastName);
-      auth.redeemCode(row.code_hash, student.id, this.clock.now());
-      return { token: this.issueToken(student.id), student, examTypeId: type.id };
+      const student = await this.students.createExternalCandidate(tx, exam.school_id, firstName, lastName);
+      await auth.redeemCode(row.code_hash, student.id, this.clock.now());
+      return { token: await this.issueToken(student.id, tx), student, examTypeId: type.id };
     }));
   }
 }

@@ -39,10 +39,10 @@ export class ExamService {
    * when a list holds only others, nothing for an empty list. The dashboard explains a refusal
    * from exactly that much, and nobody learns who else is listed.
    */
-  accessFor(settings: ExamSettings, student: StudentRow): ExamSettings {
+  async accessFor(settings: ExamSettings, student: StudentRow): Promise<ExamSettings> {
     const access = settings.access;
     if (!access) return settings;
-    const cls = this.stores.students.findClass(student.class_id);
+    const cls = await this.stores.students.findClass(student.class_id);
     const mine = <T extends { id: string }>(list: T[] | undefined, id: string | undefined, own: T, others: T): T[] => {
       if (!list || list.length === 0) return [];
       return id != null && list.some((e) => e.id === id) ? [own] : [others];
@@ -64,22 +64,26 @@ export class ExamService {
    * Whether `student` is shown `exam` at all: a running exam of their own school; an entrance exam
    * only to those it is for; to a walk-up candidate only the exam their code belongs to.
    */
-  visibleTo(student: StudentRow, exam: ExamRow): boolean {
+  async visibleTo(student: StudentRow, exam: ExamRow): Promise<boolean> {
     if (exam.school_id !== student.school_id || !exam.is_active) return false;
-    if (student.is_external === 1) return this.candidateTypesOf(student, exam).length > 0;
-    if (exam.category === "ENTRANCE") return this.activeEntranceExamFor(student)?.id === exam.id;
+    if (student.is_external === 1) return (await this.candidateTypesOf(student, exam)).length > 0;
+    if (exam.category === "ENTRANCE") return (await this.activeEntranceExamFor(student))?.id === exam.id;
     return true;
   }
 
   /** The paper ids of `exam` a walk-up candidate's code admits them to. */
-  candidateTypesOf(student: StudentRow, exam: ExamRow): string[] {
-    return this.stores.auth.candidateExamTypes(student.id).filter((id) => this.stores.catalog.findExamType(id)?.exam_id === exam.id);
+  async candidateTypesOf(student: StudentRow, exam: ExamRow): Promise<string[]> {
+    const own: string[] = [];
+    for (const id of await this.stores.auth.candidateExamTypes(student.id)) {
+      if ((await this.stores.catalog.findExamType(id))?.exam_id === exam.id) own.push(id);
+    }
+    return own;
   }
 
   /** The school's running regular exam, if the student is shown it. */
-  activeExamFor(student: StudentRow): ExamRow | null {
-    const exam = this.stores.catalog.activeRegularExam(student.school_id);
-    return exam && this.visibleTo(student, exam) ? exam : null;
+  async activeExamFor(student: StudentRow): Promise<ExamRow | null> {
+    const exam = await this.stores.catalog.activeRegularExam(student.school_id);
+    return exam && (await this.visibleTo(student, exam)) ? exam : null;
   }
 
   /**
@@ -87,9 +91,9 @@ export class ExamService {
    * entrance exam replaces the regular one on the student's dashboard, so it is offered only to
    * the students it is for.
    */
-  activeEntranceExamFor(student: StudentRow): ExamRow | undefined {
-    const exams = this.stores.catalog.activeEntranceExams(student.school_id);
-    const classId = this.stores.students.findClass(student.class_id)?.id;
+  async activeEntranceExamFor(student: StudentRow): Promise<ExamRow | undefined> {
+    const exams = await this.stores.catalog.activeEntranceExams(student.school_id);
+    const classId = (await this.stores.students.findClass(student.class_id))?.id;
     return exams.find((exam) => {
       const access = examSettings(exam).access ?? {};
       if ((access.excludedStudents ?? []).some((s) => s.id === student.id)) return false;
@@ -101,33 +105,34 @@ export class ExamService {
   }
 
   /** The `exam` query: an exam the student is shown (see `visibleTo`); any other is not found. */
-  examForStudent(student: StudentRow, examId: string | null | undefined): ExamRow {
+  async examForStudent(student: StudentRow, examId: string | null | undefined): Promise<ExamRow> {
     if (!examId) throw notFound("Your school doesn't have an active exam.");
-    const exam = this.stores.catalog.findExam(examId);
-    if (!exam || !this.visibleTo(student, exam)) throw notFound("Exam not found.");
+    const exam = await this.stores.catalog.findExam(examId);
+    if (!exam || !(await this.visibleTo(student, exam))) throw notFound("Exam not found.");
     return exam;
   }
 
-  questionPapersFor(student: StudentRow, ids: string[]): SubjectPaperRow[] {
+  async questionPapersFor(student: StudentRow, ids: string[]): Promise<SubjectPaperRow[]> {
     const unique = [...new Set(ids)];
     if (unique.length > MAX_PAPERS_PER_REQUEST) throw badInput(`At most ${MAX_PAPERS_PER_REQUEST} subject papers can be fetched at once.`);
     if (unique.length === 0) return [];
-    const papers = unique.map((id) => {
-      const paper = this.stores.catalog.findPaper(id);
+    const papers: SubjectPaperRow[] = [];
+    for (const id of unique) {
+      const paper = await this.stores.catalog.findPaper(id);
       if (!paper) throw notFound(`Subject paper not found: ${id}`);
-      return paper;
-    });
+      papers.push(paper);
+    }
     for (const typeId of new Set(papers.map((p) => p.exam_type_id))) {
-      if (!this.stores.sessions.statusesOf(student.id, typeId).some((status) => !HANDED_IN_STATUSES.has(status))) {
+      if (!(await this.stores.sessions.statusesOf(student.id, typeId)).some((status) => !HANDED_IN_STATUSES.has(status))) {
         throw forbidden("Start your exam session before downloading its questions.");
       }
     }
     return papers.sort((a, b) => a.exam_type_id.localeCompare(b.exam_type_id) || a.position - b.position || a.id.localeCompare(b.id));
   }
 
-  canonicalClassNames(student: StudentRow, system: string | null | undefined): string[] {
-    const name = system?.trim() || this.stores.students.findSchool(student.school_id)?.education_system || "";
-    const classes = this.stores.students.classNamesOf(name);
+  async canonicalClassNames(student: StudentRow, system: string | null | undefined): Promise<string[]> {
+    const name = system?.trim() || (await this.stores.students.findSchool(student.school_id))?.education_system || "";
+    const classes = await this.stores.students.classNamesOf(name);
     if (!classes) throw notFound(`Unknown education system: ${name}`);
     return classes;
   }
@@ -136,26 +141,26 @@ export class ExamService {
    * Records a student's report of a faulty question. The question leaves the practice pools at
    * once, and grades already approved on its paper go back to a teacher.
    */
-  flagQuestion(student: StudentRow, input: FlagInput) {
+  async flagQuestion(student: StudentRow, input: FlagInput) {
     const comment = input.comment.trim();
     if (!comment) throw badInput("Please describe what is wrong with the question.");
     if (comment.length > MAX_FLAG_COMMENT) throw badInput(`Please keep the comment under ${MAX_FLAG_COMMENT} characters.`);
-    const question = this.stores.catalog.findQuestion(input.subQuestionId);
+    const question = await this.stores.catalog.findQuestion(input.subQuestionId);
     if (!question) throw notFound(`Question not found: ${input.subQuestionId}`);
     let sessionId: string | null = null;
     if (input.context === "EXAM") {
       if (!input.sessionId) throw badInput("An exam question report needs the exam session.");
-      const session = this.sessions.ownSession(student, input.sessionId);
-      if (!this.questionIndex.idsOfType(session.exam_type_id).has(question.id)) {
+      const session = await this.sessions.ownSession(student, input.sessionId);
+      if (!(await this.questionIndex.idsOfType(session.exam_type_id)).has(question.id)) {
         throw badInput("This question is not part of your exam paper.");
       }
       sessionId = session.id;
     } else {
-      const given = this.stores.students.wasGivenPractice(student.id, question.id);
+      const given = await this.stores.students.wasGivenPractice(student.id, question.id);
       if (!given || question.section_id != null) throw badInput("This question is not part of a practice you were given.");
     }
-    this.stores.transaction(() => {
-      this.stores.catalog.recordFlag({
+    await this.stores.transaction(async (tx) => {
+      await tx.catalog.recordFlag({
         questionId: question.id,
         studentId: student.id,
         sessionId,
@@ -163,7 +168,7 @@ export class ExamService {
         comment,
         at: this.clock.now(),
       });
-      if (question.section_id) this.stores.sessions.reopenApprovedGrades(question.section_id);
+      if (question.section_id) await tx.sessions.reopenApprovedGrades(question.section_id);
     });
     return { success: true, message: "Thanks — the question has been reported for review." };
   }

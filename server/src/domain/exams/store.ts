@@ -1,4 +1,4 @@
-import { stmt, type Db } from "../../db/database.js";
+import type { Sql } from "../../db/sql.js";
 import { parseJson, type ExamSettings, type ExamTypeSettings } from "./settings.js";
 
 export interface ExamRow {
@@ -89,107 +89,85 @@ const PAPER_COLUMNS = `p.id, p.exam_type_id, p.subject_id, s.name AS subject_nam
 
 /** Exams, papers and the question bank: every statement on them is here. */
 export class CatalogStore {
-  constructor(private readonly db: Db) {}
+  constructor(private readonly sql: Sql) {}
 
-  findExam(id: string): ExamRow | undefined {
-    return stmt(this.db, "SELECT * FROM exams WHERE id = ?").get(id) as ExamRow | undefined;
+  async findExam(id: string): Promise<ExamRow | undefined> {
+    return this.sql.get<ExamRow>("SELECT * FROM exams WHERE id = ?", [id]);
   }
 
-  findExamType(id: string): ExamTypeRow | undefined {
-    return stmt(this.db, "SELECT * FROM exam_types WHERE id = ?").get(id) as ExamTypeRow | undefined;
+  async findExamType(id: string): Promise<ExamTypeRow | undefined> {
+    return this.sql.get<ExamTypeRow>("SELECT * FROM exam_types WHERE id = ?", [id]);
   }
 
-  examTypesOf(examId: string): ExamTypeRow[] {
-    return stmt(this.db, "SELECT * FROM exam_types WHERE exam_id = ? ORDER BY position, id").all(examId) as ExamTypeRow[];
+  async examTypesOf(examId: string): Promise<ExamTypeRow[]> {
+    return this.sql.all<ExamTypeRow>("SELECT * FROM exam_types WHERE exam_id = ? ORDER BY position, id", [examId]);
   }
 
-  papersOf(examTypeId: string): SubjectPaperRow[] {
-    return stmt(
-      this.db,
-      `SELECT ${PAPER_COLUMNS} FROM subject_papers p JOIN subjects s ON s.id = p.subject_id
-       WHERE p.exam_type_id = ? ORDER BY p.position, p.id`,
-    ).all(examTypeId) as SubjectPaperRow[];
+  async papersOf(examTypeId: string): Promise<SubjectPaperRow[]> {
+    return this.sql.all<SubjectPaperRow>(`SELECT ${PAPER_COLUMNS} FROM subject_papers p JOIN subjects s ON s.id = p.subject_id
+       WHERE p.exam_type_id = ? ORDER BY p.position, p.id`, [examTypeId]);
   }
 
-  findPaper(id: string): SubjectPaperRow | undefined {
-    return stmt(
-      this.db,
-      `SELECT ${PAPER_COLUMNS} FROM subject_papers p JOIN subjects s ON s.id = p.subject_id WHERE p.id = ?`,
-    ).get(id) as SubjectPaperRow | undefined;
+  async findPaper(id: string): Promise<SubjectPaperRow | undefined> {
+    return this.sql.get<SubjectPaperRow>(`SELECT ${PAPER_COLUMNS} FROM subject_papers p JOIN subjects s ON s.id = p.subject_id WHERE p.id = ?`, [id]);
   }
 
-  sectionsOf(paperId: string): SectionRow[] {
-    return stmt(this.db, "SELECT * FROM sections WHERE subject_paper_id = ? ORDER BY position, id").all(paperId) as SectionRow[];
+  async sectionsOf(paperId: string): Promise<SectionRow[]> {
+    return this.sql.all<SectionRow>("SELECT * FROM sections WHERE subject_paper_id = ? ORDER BY position, id", [paperId]);
   }
 
-  questionsOf(sectionId: string): QuestionRow[] {
-    return stmt(this.db, "SELECT * FROM questions WHERE section_id = ? ORDER BY position, id").all(sectionId) as QuestionRow[];
+  async questionsOf(sectionId: string): Promise<QuestionRow[]> {
+    return this.sql.all<QuestionRow>("SELECT * FROM questions WHERE section_id = ? ORDER BY position, id", [sectionId]);
   }
 
-  countQuestions(paperId: string): number {
-    const row = stmt(
-      this.db,
-      `SELECT COUNT(*) AS n FROM questions q JOIN sections c ON c.id = q.section_id WHERE c.subject_paper_id = ?`,
-    ).get(paperId) as { n: number };
-    return row.n;
+  async countQuestions(paperId: string): Promise<number> {
+    const row = await this.sql.get<{ n: number }>(`SELECT COUNT(*) AS n FROM questions q JOIN sections c ON c.id = q.section_id WHERE c.subject_paper_id = ?`, [paperId]);
+    return row!.n;
   }
 
-  findQuestion(id: string): QuestionRow | undefined {
-    return stmt(this.db, "SELECT * FROM questions WHERE id = ?").get(id) as QuestionRow | undefined;
+  async findQuestion(id: string): Promise<QuestionRow | undefined> {
+    return this.sql.get<QuestionRow>("SELECT * FROM questions WHERE id = ?", [id]);
   }
 
-  loadFullPaper(paper: SubjectPaperRow): FullPaper {
+  async loadFullPaper(paper: SubjectPaperRow): Promise<FullPaper> {
     return {
       ...paper,
-      sections: this.sectionsOf(paper.id).map((section) => ({ ...section, questions: this.questionsOf(section.id) })),
+      sections: await Promise.all(
+        (await this.sectionsOf(paper.id)).map(async (section) => ({ ...section, questions: await this.questionsOf(section.id) })),
+      ),
     };
   }
 
   /** Whether the school approved the student for an exam that needs approval. */
-  isApproved(examId: string, studentId: string): boolean {
-    return stmt(this.db, "SELECT 1 FROM exam_approvals WHERE exam_id = ? AND student_id = ?").get(examId, studentId) !== undefined;
+  async isApproved(examId: string, studentId: string): Promise<boolean> {
+    return (await this.sql.get("SELECT 1 FROM exam_approvals WHERE exam_id = ? AND student_id = ?", [examId, studentId])) !== undefined;
   }
 
   /** Practice questions of a subject still in the pools: not reported faulty. */
-  practicePool(subjectId: string): QuestionRow[] {
-    return stmt(
-      this.db,
-      "SELECT * FROM questions WHERE section_id IS NULL AND subject_id = ? AND flagged = 0 ORDER BY id",
-    ).all(subjectId) as QuestionRow[];
+  async practicePool(subjectId: string): Promise<QuestionRow[]> {
+    return this.sql.all<QuestionRow>("SELECT * FROM questions WHERE section_id IS NULL AND subject_id = ? AND flagged = 0 ORDER BY id", [subjectId]);
   }
 
   /** Records a report of a faulty question and takes the question out of the practice pools. */
-  recordFlag(flag: { questionId: string; studentId: string; sessionId: string | null; context: string; comment: string; at: number }): void {
-    stmt(
-      this.db,
-      "INSERT INTO question_flags (question_id, student_id, session_id, context, comment, created_at) VALUES (?, ?, ?, ?, ?, ?)",
-    ).run(flag.questionId, flag.studentId, flag.sessionId, flag.context, flag.comment, flag.at);
-    stmt(this.db, "UPDATE questions SET flagged = 1 WHERE id = ?").run(flag.questionId);
+  async recordFlag(flag: { questionId: string; studentId: string; sessionId: string | null; context: string; comment: string; at: number }): Promise<void> {
+    await this.sql.run("INSERT INTO question_flags (question_id, student_id, session_id, context, comment, created_at) VALUES (?, ?, ?, ?, ?, ?)", [flag.questionId, flag.studentId, flag.sessionId, flag.context, flag.comment, flag.at]);
+    await this.sql.run("UPDATE questions SET flagged = 1 WHERE id = ?", [flag.questionId]);
   }
 
   /** Question ids of every paper of an exam type. */
-  questionIdsOfType(examTypeId: string): string[] {
-    return (stmt(
-      this.db,
-      `SELECT q.id FROM questions q JOIN sections c ON c.id = q.section_id
-       JOIN subject_papers p ON p.id = c.subject_paper_id WHERE p.exam_type_id = ?`,
-    ).all(examTypeId) as { id: string }[]).map((r) => r.id);
+  async questionIdsOfType(examTypeId: string): Promise<string[]> {
+    return (await this.sql.all<{ id: string }>(`SELECT q.id FROM questions q JOIN sections c ON c.id = q.section_id
+       JOIN subject_papers p ON p.id = c.subject_paper_id WHERE p.exam_type_id = ?`, [examTypeId])).map((r) => r.id);
   }
 
   /** The school's running regular exam. */
-  activeRegularExam(schoolId: string): ExamRow | undefined {
-    return stmt(
-      this.db,
-      "SELECT * FROM exams WHERE school_id = ? AND is_active = 1 AND category = 'REGULAR' ORDER BY created_at DESC LIMIT 1",
-    ).get(schoolId) as ExamRow | undefined;
+  async activeRegularExam(schoolId: string): Promise<ExamRow | undefined> {
+    return this.sql.get<ExamRow>("SELECT * FROM exams WHERE school_id = ? AND is_active = 1 AND category = 'REGULAR' ORDER BY created_at DESC LIMIT 1", [schoolId]);
   }
 
   /** The school's running entrance exams, newest first. */
-  activeEntranceExams(schoolId: string): ExamRow[] {
-    return stmt(
-      this.db,
-      "SELECT * FROM exams WHERE school_id = ? AND is_active = 1 AND category = 'ENTRANCE' ORDER BY created_at DESC",
-    ).all(schoolId) as ExamRow[];
+  async activeEntranceExams(schoolId: string): Promise<ExamRow[]> {
+    return this.sql.all<ExamRow>("SELECT * FROM exams WHERE school_id = ? AND is_active = 1 AND category = 'ENTRANCE' ORDER BY created_at DESC", [schoolId]);
   }
 }
 
@@ -201,10 +179,10 @@ export class QuestionIndex {
   private readonly byType = new Map<string, Set<string>>();
   constructor(private readonly catalog: CatalogStore) {}
 
-  idsOfType(examTypeId: string): Set<string> {
+  async idsOfType(examTypeId: string): Promise<Set<string>> {
     let ids = this.byType.get(examTypeId);
     if (!ids) {
-      ids = new Set(this.catalog.questionIdsOfType(examTypeId));
+      ids = new Set(await this.catalog.questionIdsOfType(examTypeId));
       this.byType.set(examTypeId, ids);
     }
     return ids;

@@ -65,22 +65,22 @@ export class PracticeService {
     private readonly students: StudentService,
   ) {}
 
-  private studentSubject(student: StudentRow, subjectId: string) {
-    const subject = this.stores.students.subjectsOf(student.id).find((s) => s.id === subjectId);
+  private async studentSubject(student: StudentRow, subjectId: string) {
+    const subject = (await this.stores.students.subjectsOf(student.id)).find((s) => s.id === subjectId);
     if (!subject) throw forbidden("You can only practise subjects you are registered for.");
     return subject;
   }
 
   /** Compiles a practice paper from the school's question bank, leaving out questions reported faulty. */
-  generate(student: StudentRow, input: GenerateInput): PracticePaper {
-    const subject = this.studentSubject(student, input.subjectId);
+  async generate(student: StudentRow, input: GenerateInput): Promise<PracticePaper> {
+    const subject = await this.studentSubject(student, input.subjectId);
     if (!Number.isInteger(input.numberOfQuestions) || input.numberOfQuestions < MIN_QUESTIONS || input.numberOfQuestions > MAX_QUESTIONS) {
       throw badInput(`Number of questions must be between ${MIN_QUESTIONS} and ${MAX_QUESTIONS}.`);
     }
     const topics = (input.topics ?? []).map((t) => t.trim().toLowerCase()).filter(Boolean);
     if (topics.length > 50 || topics.some((t) => t.length > 100)) throw badInput("Too many or too long topics.");
-    const className = input.classFilterName?.trim() || this.students.className(student);
-    let pool = this.stores.catalog.practicePool(subject.id).filter((q) => OBJECTIVE_TYPES.has(q.question_type));
+    const className = input.classFilterName?.trim() || (await this.students.className(student));
+    let pool = (await this.stores.catalog.practicePool(subject.id)).filter((q) => OBJECTIVE_TYPES.has(q.question_type));
     if (className) pool = pool.filter((q) => q.class_name == null || q.class_name.toLowerCase() === className.toLowerCase());
     if (topics.length > 0) pool = pool.filter((q) => q.topic != null && topics.includes(q.topic.toLowerCase()));
     if (pool.length === 0) throw notFound("No practice questions match your choice. Try other topics or another class.");
@@ -88,7 +88,7 @@ export class PracticeService {
     const chosen = shuffle(pool).slice(0, input.numberOfQuestions);
     // Remembered so that a report of a faulty practice question is taken only for one the student saw.
     const now = this.clock.now();
-    this.stores.transaction(() => this.stores.students.recordPracticeGiven(student.id, chosen.map((q) => q.id), now));
+    await this.stores.transaction((tx) => tx.students.recordPracticeGiven(student.id, chosen.map((q) => q.id), now));
     const time = input.timed
       ? chosen.reduce((n, q) => n + (OBJECTIVE_TYPES.has(q.question_type) ? SECS_PER_OBJECTIVE : SECS_PER_WRITTEN), 0)
       : UNTIMED_PRACTICE_SECS;
@@ -96,20 +96,21 @@ export class PracticeService {
   }
 
   /** Scores a generated practice against the bank; the answer key is revealed only here, after hand-in. */
-  score(student: StudentRow, input: ScoreInput): PracticeScore {
-    const subject = this.studentSubject(student, input.subjectId);
+  async score(student: StudentRow, input: ScoreInput): Promise<PracticeScore> {
+    const subject = await this.studentSubject(student, input.subjectId);
     if (input.responses.length > MAX_QUESTIONS) throw badInput(`At most ${MAX_QUESTIONS} practice answers can be scored.`);
     let score = 0;
     let total = 0;
-    const marked = input.responses.map((r) => {
-      const q = this.stores.catalog.findQuestion(r.id);
+    const marked: PracticeScore["marked"] = [];
+    for (const r of input.responses) {
+      const q = await this.stores.catalog.findQuestion(r.id);
       if (!q || q.section_id != null || q.subject_id !== subject.id) throw badInput(`Unknown practice question: ${r.id}`);
       const answer = r.answer ?? null;
       const outcome = markQuestion(q, answer, undefined);
       score += outcome.score ?? 0;
       total += q.points;
-      return { question: q, answer, isCorrect: outcome.isCorrect };
-    });
+      marked.push({ question: q, answer, isCorrect: outcome.isCorrect });
+    }
     return { subject, marked, score, total, timeTaken: Math.max(0, input.timeTaken ?? 0) };
   }
 }

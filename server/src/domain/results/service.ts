@@ -21,8 +21,8 @@ export class ResultService {
     return releaseOf(examSettings(exam), exam, this.clock.now());
   }
 
-  private grades(session: SessionRow, release: Release) {
-    return this.stores.sessions.gradesOf(session.id).map((g) =>
+  private async grades(session: SessionRow, release: Release) {
+    return (await this.stores.sessions.gradesOf(session.id)).map((g) =>
       shapeGrade(
         {
           id: g.id,
@@ -39,77 +39,81 @@ export class ResultService {
   }
 
   /** The review in the order the student met the paper, numbered as the student saw it. */
-  private review(session: SessionRow, exam: ExamRow, release: Release) {
-    const student = this.stores.students.find(session.student_id)!;
-    const type = this.stores.catalog.findExamType(session.exam_type_id)!;
+  private async review(session: SessionRow, exam: ExamRow, release: Release) {
+    const student = (await this.stores.students.find(session.student_id))!;
+    const type = (await this.stores.catalog.findExamType(session.exam_type_id))!;
+    const full = [];
+    for (const p of await this.sessions.papersFor(this.stores, student, exam, session.exam_type_id)) full.push(await this.stores.catalog.loadFullPaper(p));
     const papers = presentationOrder(
-      this.sessions.papersFor(student, exam, session.exam_type_id).map((p) => this.stores.catalog.loadFullPaper(p)),
+      full,
       session.shuffle_seed,
       shuffleFlags(examSettings(exam), examTypeSettings(type)),
     );
     const answers = new Map(responsesOf(session).map((r) => [r.id, r.answer ?? null] as const));
-    return shapeReview(gradePapers(papers, answers, this.stores.sessions.marksOf(session.id)).review, release);
+    return shapeReview(gradePapers(papers, answers, await this.stores.sessions.marksOf(session.id)).review, release);
   }
 
   /** What `submitResponse` answers: grades and review as far as the exam releases them. */
-  submission(sessionId: string) {
-    const session = this.stores.sessions.find(sessionId)!;
-    const exam = this.stores.catalog.findExam(session.exam_id)!;
+  async submission(sessionId: string) {
+    const session = (await this.stores.sessions.find(sessionId))!;
+    const exam = (await this.stores.catalog.findExam(session.exam_id))!;
     const release = this.releaseFor(exam);
     return {
-      grades: this.grades(session, release),
-      review: this.review(session, exam, release),
+      grades: await this.grades(session, release),
+      review: await this.review(session, exam, release),
       timeTaken: session.time_taken_secs ?? session.time_used_secs,
     };
   }
 
-  private handedIn(student: StudentRow): SessionRow[] {
-    return this.stores.sessions.submittedOf(student.id).filter((s) => HANDED_IN_STATUSES.has(s.status));
+  private async handedIn(student: StudentRow): Promise<SessionRow[]> {
+    return (await this.stores.sessions.submittedOf(student.id)).filter((s) => HANDED_IN_STATUSES.has(s.status));
   }
 
-  private header(session: SessionRow, exam: ExamRow, release: Release) {
+  private async header(session: SessionRow, exam: ExamRow, release: Release) {
     return {
       sessionId: session.id,
       examName: exam.name,
-      paperName: this.stores.catalog.findExamType(session.exam_type_id)?.type ?? null,
+      paperName: (await this.stores.catalog.findExamType(session.exam_type_id))?.type ?? null,
       submittedAt: iso(session.submitted_at),
       released: release.released,
       releasesOn: iso(release.releasesOn),
     };
   }
 
-  list(student: StudentRow) {
-    return this.handedIn(student).map((session) => {
-      const exam = this.stores.catalog.findExam(session.exam_id)!;
+  async list(student: StudentRow) {
+    const list = [];
+    for (const session of await this.handedIn(student)) {
+      const exam = (await this.stores.catalog.findExam(session.exam_id))!;
       const release = this.releaseFor(exam);
-      const rows = this.stores.sessions.gradesOf(session.id);
+      const rows = await this.stores.sessions.gradesOf(session.id);
       const points = rows.reduce((n, g) => n + g.total_points, 0);
       const scored = rows.reduce((n, g) => n + g.score, 0);
       const visible = release.released && release.showScore && rows.length > 0;
-      return {
-        ...this.header(session, exam, release),
+      list.push({
+        ...(await this.header(session, exam, release)),
         percentage: visible ? (points > 0 ? Math.round((scored / points) * 10000) / 100 : 0) : null,
-      };
-    });
+      });
+    }
+    return list;
   }
 
   /** One result of the student's own, or null for any other session id. */
-  detail(student: StudentRow, sessionId: string) {
-    const session = this.stores.sessions.find(sessionId);
+  async detail(student: StudentRow, sessionId: string) {
+    const session = await this.stores.sessions.find(sessionId);
     if (!session || session.student_id !== student.id || !HANDED_IN_STATUSES.has(session.status) || session.submitted_at == null) {
       return null;
     }
-    const exam = this.stores.catalog.findExam(session.exam_id)!;
+    const exam = (await this.stores.catalog.findExam(session.exam_id))!;
     const release = this.releaseFor(exam);
     // While the student may still send their own hand-in of a session the server ended, the
     // answer key and the outcome per question stay held: they would show what to send.
     const held = this.sessions.lateHandInOpen(session, this.clock.now());
     return {
-      ...this.header(session, exam, release),
+      ...(await this.header(session, exam, release)),
       showScore: release.showScore,
       showCorrectAnswers: held ? false : release.showCorrectAnswers,
-      grades: this.grades(session, release),
-      review: held ? [] : this.review(session, exam, release),
+      grades: await this.grades(session, release),
+      review: held ? [] : await this.review(session, exam, release),
     };
   }
 }

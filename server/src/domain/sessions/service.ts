@@ -1,9 +1,9 @@
 import { randomInt, randomUUID } from "node:crypto";
 import { GraphQLError } from "graphql";
 import type { Clock } from "../../clock.js";
-import type { Stores } from "../../db/stores.js";
+import type { StoreSet, Stores } from "../../db/stores.js";
 import { badInput, conflict, forbidden, notFound } from "../../errors.js";
-import { examSettings, type ExamRow, type ExamTypeRow, type FullPaper, type QuestionIndex } from "../exams/store.js";
+import { examSettings, type ExamRow, type ExamTypeRow, type FullPaper, type QuestionIndex, type SubjectPaperRow } from "../exams/store.js";
 import { attemptLimit, briefingWaitSecs, flagOn, type ExamSettings } from "../exams/settings.js";
 import { gradePapers, isAnswered } from "../grading/grade.js";
 import type { StudentRow } from "../students/store.js";
@@ -123,35 +123,34 @@ export class SessionService {
   }
 
   /** Whether an open session has run out of time by the server's clock, grace included. */
-  private timedOut(session: SessionRow, now: number): boolean {
+  private async timedOut(db: StoreSet, session: SessionRow, now: number): Promise<boolean> {
     if (!this.policy.serverClock || !OPEN_STATUSES.has(session.status)) return false;
-    const closesAt = this.stores.catalog.findExamType(session.exam_type_id)?.closes_at ?? null;
+    const closesAt = (await db.catalog.findExamType(session.exam_type_id))?.closes_at ?? null;
     const deadline = this.deadlineOf(session, closesAt, now);
     return deadline != null && now > deadline + this.policy.clockGraceSecs * 1000;
   }
 
   /** Hands in a session whose time is over with its saved answers; runs inside the caller's transaction. */
-  private closeIfTimedOut(session: SessionRow, now: number): SessionRow {
-    if (!this.timedOut(session, now)) return session;
-    this.handIn(session, responsesOf(session), "time", "SUBMITTED", null);
-    return this.stores.sessions.find(session.id)!;
+  private async closeIfTimedOut(tx: StoreSet, session: SessionRow, now: number): Promise<SessionRow> {
+    if (!(await this.timedOut(tx, session, now))) return session;
+    await this.handIn(tx, session, responsesOf(session), "time", "SUBMITTED", null);
+    return (await tx.sessions.find(session.id))!;
   }
 
   /**
    * Hands in every open session whose time is over, for students who went away without their
    * client doing it. Returns how many were handed in.
    */
-  sweepTimedOut(): number {
+  async sweepTimedOut(): Promise<number> {
     if (!this.policy.serverClock) return 0;
     const now = this.clock.now();
-    const open = this.stores.sessions.openBegun();
+    const open = await this.stores.sessions.openBegun();
     const closed: SessionRow[] = [];
     for (const candidate of open) {
-      if (!this.timedOut(candidate, now)) continue;
-      closed.push(this.stores.transaction(() => {
-        const current = this.stores.sessions.find(candidate.id)!;
-        return this.closeIfTimedOut(current, now);
-      }));
+      if (!(await this.timedOut(this.stores, candidate, now))) continue;
+      closed.push(
+        await this.stores.transaction(async (tx) => this.closeIfTimedOut(tx, (await tx.sessions.lock(candidate.id))!, now)),
+      );
     }
     for (const session of closed) this.onChange(session);
     return closed.length;
@@ -172,8 +171,8 @@ export class SessionService {
   }
 
   /** Runs `work` in a transaction; an `AfterCommit` refusal is thrown once what came before it is kept. */
-  private commitThenRefuse(work: () => SessionRow | AfterCommit): SessionRow {
-    const outcome = this.stores.transaction(work);
+  private async commitThenRefuse(work: (tx: StoreSet) => Promise<SessionRow | AfterCommit>): Promise<SessionRow> {
+    const outcome = await this.stores.transaction(work);
     this.onChange(outcome instanceof AfterCommit ? outcome.session : outcome);
     if (outcome instanceof AfterCommit) throw outcome.error;
     return outcome;
@@ -187,63 +186,70 @@ export class SessionService {
     return secondsUntil(session.created_at + briefingWaitSecs(settings) * 1000, now);
   }
 
-  existing(student: StudentRow, input: { examType: string; student: string }): SessionRow | null {
+  async existing(student: StudentRow, input: { examType: string; student: string }): Promise<SessionRow | null> {
     const examTypeId = input.examType;
     if (input.student !== student.id) throw forbidden("You can only look up your own exam sessions.");
-    const type = this.stores.catalog.findExamType(examTypeId);
-    const exam = type && this.stores.catalog.findExam(type.exam_id);
+    const type = await this.stores.catalog.findExamType(examTypeId);
+    const exam = type && (await this.stores.catalog.findExam(type.exam_id));
     if (!type || !exam || exam.school_id !== student.school_id) throw notFound("Exam paper not found.");
-    const latest = this.stores.sessions.latest(student.id, examTypeId);
+    const latest = await this.stores.sessions.latest(student.id, examTypeId);
     return latest ? this.settle(latest) : null;
   }
 
   /** The session as it stands by the server's clock: handed in first if its time is over. */
-  private settle(session: SessionRow): SessionRow {
+  private async settle(session: SessionRow): Promise<SessionRow> {
     const now = this.clock.now();
-    if (!this.timedOut(session, now)) return session;
-    const closed = this.stores.transaction(() => this.closeIfTimedOut(this.stores.sessions.find(session.id)!, now));
+    if (!(await this.timedOut(this.stores, session, now))) return session;
+    const closed = await this.stores.transaction(async (tx) => this.closeIfTimedOut(tx, (await tx.sessions.lock(session.id))!, now));
     this.onChange(closed);
     return closed;
   }
 
   /** The session of `student`, or NOT_FOUND: another student's session is never disclosed. */
-  ownSession(student: StudentRow, sessionId: string): SessionRow {
-    const session = this.stores.sessions.find(sessionId);
+  async ownSession(student: StudentRow, sessionId: string): Promise<SessionRow> {
+    return this.ownSessionIn(this.stores, student, sessionId);
+  }
+
+  /** `ownSession` inside a transaction that is about to change it. */
+  private async ownSessionIn(db: StoreSet, student: StudentRow, sessionId: string): Promise<SessionRow> {
+    const session = db === this.stores ? await db.sessions.find(sessionId) : await db.sessions.lock(sessionId);
     if (!session || session.student_id !== student.id) throw notFound("Exam session not found.");
     return session;
   }
 
   /** Subject papers the student sits on a paper: all for candidates and entrance exams, else their subjects'. */
-  papersFor(student: StudentRow, exam: ExamRow, examTypeId: string) {
-    const papers = this.stores.catalog.papersOf(examTypeId);
+  async papersFor(db: StoreSet, student: StudentRow, exam: ExamRow, examTypeId: string): Promise<SubjectPaperRow[]> {
+    const papers = await db.catalog.papersOf(examTypeId);
     if (student.is_external === 1 || exam.category === "ENTRANCE") return papers;
-    const subjects = new Set(this.stores.students.subjectsOf(student.id).map((s) => s.id));
+    const subjects = new Set((await db.students.subjectsOf(student.id)).map((s) => s.id));
     return papers.filter((p) => subjects.has(p.subject_id));
   }
 
   // ------------------------------------------------------------------ start and begin
 
-  start(student: StudentRow, input: StartInput): SessionRow {
+  async start(student: StudentRow, input: StartInput): Promise<SessionRow> {
     if (input.student !== student.id) throw forbidden("You can only start your own exam session.");
     if (input.school != null && input.school !== student.school_id) throw forbidden("This exam is not for your school.");
-    const exam = this.stores.catalog.findExam(input.exam);
+    const exam = await this.stores.catalog.findExam(input.exam);
     if (!exam || exam.school_id !== student.school_id) throw notFound("Exam not found.");
-    const type = this.stores.catalog.findExamType(input.examType);
+    const type = await this.stores.catalog.findExamType(input.examType);
     if (!type || type.exam_id !== exam.id) throw notFound("Exam paper not found.");
 
-    const before = this.stores.sessions.latest(student.id, type.id);
-    if (before) this.settle(before);
-    const session = this.stores.transaction(() => {
+    const before = await this.stores.sessions.latest(student.id, type.id);
+    if (before) await this.settle(before);
+    const session = await this.stores.transaction(async (tx) => {
       const now = this.clock.now();
       const settings = examSettings(exam);
-      const override = this.stores.sessions.findOverride(student.id, type.id);
-      const latest = this.stores.sessions.latest(student.id, type.id);
-      this.checkAccess(student, exam, type, settings, override?.allow_access ?? null, now);
+      const override = await tx.sessions.findOverride(student.id, type.id);
+      // Taken under the student's row lock, so two starts at once cannot both make an attempt.
+      await tx.students.lock(student.id);
+      const latest = await tx.sessions.latest(student.id, type.id);
+      await this.checkAccess(tx, student, exam, type, settings, override?.allow_access ?? null, now);
 
       if (latest && OPEN_STATUSES.has(latest.status)) {
         // A resume: the client counts time afresh from the figures it is about to receive.
-        this.stores.sessions.rebaseTimeUsed(latest.id);
-        return this.stores.sessions.find(latest.id)!;
+        await tx.sessions.rebaseTimeUsed(latest.id);
+        return (await tx.sessions.find(latest.id))!;
       }
 
       const timing = settings.timing ?? {};
@@ -260,15 +266,16 @@ export class SessionService {
             : `You have already used all ${limit} attempts at this paper.`,
         );
       }
-      const papers = this.papersFor(student, exam, type.id);
+      const papers = await this.papersFor(tx, student, exam, type.id);
       if (papers.length === 0) {
         throw forbidden(
           "You are not currently registered for any subjects under this paper type. Please contact your school administrator.",
         );
       }
-      const total = papers.reduce((n, p) => n + this.stores.catalog.countQuestions(p.id), 0);
+      let total = 0;
+      for (const p of papers) total += await tx.catalog.countQuestions(p.id);
       const id = randomUUID();
-      this.stores.sessions.insert({
+      await tx.sessions.insert({
         id,
         studentId: student.id,
         examId: exam.id,
@@ -280,21 +287,22 @@ export class SessionService {
         totalQuestions: total,
         at: now,
       });
-      return this.stores.sessions.find(id)!;
+      return (await tx.sessions.find(id))!;
     });
     this.onChange(session);
     return session;
   }
 
   /** The access rules of an exam, in the order the dashboard explains them. */
-  private checkAccess(
+  private async checkAccess(
+    db: StoreSet,
     student: StudentRow,
     exam: ExamRow,
     type: ExamTypeRow,
     settings: ExamSettings,
     allowAccess: number | null,
     now: number,
-  ): void {
+  ): Promise<void> {
     if (allowAccess === 0) {
       throw forbidden("Your access to this paper has been withdrawn. Please speak to your invigilator.");
     }
@@ -314,32 +322,32 @@ export class SessionService {
     }
     if (student.is_external === 1) {
       // A walk-up candidate was authorised for exactly the paper of their code.
-      if (!this.stores.auth.candidateExamTypes(student.id).includes(type.id)) {
+      if (!(await db.auth.candidateExamTypes(student.id)).includes(type.id)) {
         throw forbidden("Your exam code is for a different paper.");
       }
     } else {
       if ((access.allowedStudents?.length ?? 0) > 0 && !has(access.allowedStudents, student.id)) {
         throw forbidden("You are not on the list of students registered for this exam. Please speak to your invigilator.");
       }
-      if ((access.allowedClasses?.length ?? 0) > 0 && !has(access.allowedClasses, this.stores.students.findClass(student.class_id)?.id ?? null)) {
+      if ((access.allowedClasses?.length ?? 0) > 0 && !has(access.allowedClasses, (await db.students.findClass(student.class_id))?.id ?? null)) {
         throw forbidden("This exam is not for your class.");
       }
     }
     if (access.requireApproval === true) {
-      if (!this.stores.catalog.isApproved(exam.id, student.id)) throw forbidden("Your school has not yet approved you for this exam. Please speak to your invigilator.");
+      if (!(await db.catalog.isApproved(exam.id, student.id))) throw forbidden("Your school has not yet approved you for this exam. Please speak to your invigilator.");
     }
     if (access.restrictIfFeesOwed === true && student.fees_owed === 1) {
       throw forbidden("You cannot sit this exam while school fees are outstanding. Please contact your school office.");
     }
   }
 
-  begin(student: StudentRow, sessionId: string): SessionRow {
-    this.settle(this.ownSession(student, sessionId));
-    const session = this.stores.transaction(() => {
-      const current = this.ownSession(student, sessionId);
+  async begin(student: StudentRow, sessionId: string): Promise<SessionRow> {
+    await this.settle(await this.ownSession(student, sessionId));
+    const session = await this.stores.transaction(async (tx) => {
+      const current = await this.ownSessionIn(tx, student, sessionId);
       if (HANDED_IN_STATUSES.has(current.status)) throw conflict("This exam session has already been handed in.");
-      const exam = this.stores.catalog.findExam(current.exam_id)!;
-      const type = this.stores.catalog.findExamType(current.exam_type_id)!;
+      const exam = (await tx.catalog.findExam(current.exam_id))!;
+      const type = (await tx.catalog.findExamType(current.exam_type_id))!;
       const settings = examSettings(exam);
       const now = this.clock.now();
       if (type.closes_at != null && now >= type.closes_at) throw forbidden("This paper has closed.");
@@ -350,11 +358,11 @@ export class SessionService {
             extensions: { code: "FORBIDDEN", reason: "BRIEFING_WAIT", waitSecs },
           });
         }
-        this.stores.sessions.markBegun(current.id, now);
+        await tx.sessions.markBegun(current.id, now);
       } else {
-        this.stores.sessions.rebaseTimeUsed(current.id);
+        await tx.sessions.rebaseTimeUsed(current.id);
       }
-      return this.stores.sessions.find(current.id)!;
+      return (await tx.sessions.find(current.id))!;
     });
     this.onChange(session);
     return session;
@@ -362,9 +370,9 @@ export class SessionService {
 
   // ------------------------------------------------------------------ save
 
-  private validateResponses(examTypeId: string, responses: ResponseEntry[]): void {
+  private async validateResponses(examTypeId: string, responses: ResponseEntry[]): Promise<void> {
     if (responses.length > MAX_RESPONSES) throw badInput(`Too many responses: at most ${MAX_RESPONSES} may be saved.`);
-    const known = this.questionIndex.idsOfType(examTypeId);
+    const known = await this.questionIndex.idsOfType(examTypeId);
     for (const entry of responses) {
       if (entry.id.length > MAX_ID_CHARS || entry.subjectId.length > MAX_ID_CHARS || entry.sectionId.length > MAX_ID_CHARS) {
         throw badInput("A response carries an id that is too long.");
@@ -376,7 +384,7 @@ export class SessionService {
     }
   }
 
-  save(student: StudentRow, input: SaveInput): SessionRow {
+  async save(student: StudentRow, input: SaveInput): Promise<SessionRow> {
     const whole = (n: number | null | undefined, what: string) => {
       if (n != null && n < 0) throw badInput(`${what} cannot be negative.`);
       return n ?? null;
@@ -389,10 +397,10 @@ export class SessionService {
       throw badInput("lastTarget cannot hold a negative index.");
     }
 
-    return this.commitThenRefuse(() => {
+    return this.commitThenRefuse(async (tx) => {
       const now = this.clock.now();
-      const found = this.ownSession(student, input.sessionId);
-      const current = this.closeIfTimedOut(found, now);
+      const found = await this.ownSessionIn(tx, student, input.sessionId);
+      const current = await this.closeIfTimedOut(tx, found, now);
       if (current !== found) return new AfterCommit(current, conflict(TIME_OVER));
       if (HANDED_IN_STATUSES.has(current.status)) {
         throw conflict("This exam has already been handed in, so answers can no longer be saved.");
@@ -401,9 +409,9 @@ export class SessionService {
         throw conflict("Your invigilator has paused this exam, so answers cannot be saved until it resumes.");
       }
       if (current.status !== "ACTIVE") throw conflict("This exam has not begun yet, so answers cannot be saved.");
-      this.validateResponses(current.exam_type_id, input.responses);
+      await this.validateResponses(current.exam_type_id, input.responses);
       const used = timeUsed == null ? current.time_used_secs : Math.max(current.time_used_secs, current.used_base_secs + timeUsed);
-      this.stores.sessions.saveAnswers(current.id, {
+      await tx.sessions.saveAnswers(current.id, {
         responsesJson: JSON.stringify(
           input.responses.map(({ subjectId, sectionId, id, answer }) => ({ subjectId, sectionId, id, answer: answer ?? null })),
         ),
@@ -413,21 +421,29 @@ export class SessionService {
         lastTargetJson: target ? JSON.stringify({ subject: target.subject, section: target.section, question: target.question }) : null,
         at: now,
       });
-      return this.stores.sessions.find(current.id)!;
+      return (await tx.sessions.find(current.id))!;
     });
   }
 
   // ------------------------------------------------------------------ hand-in
 
   /** Grades the session from `responses` and records the hand-in; runs inside the caller's transaction. */
-  private handIn(session: SessionRow, responses: ResponseEntry[], cause: HandInCause, status: SessionStatus, timeTaken: number | null) {
-    const exam = this.stores.catalog.findExam(session.exam_id)!;
-    const student = this.stores.students.find(session.student_id)!;
-    const papers: FullPaper[] = this.papersFor(student, exam, session.exam_type_id).map((p) => this.stores.catalog.loadFullPaper(p));
+  private async handIn(
+    tx: StoreSet,
+    session: SessionRow,
+    responses: ResponseEntry[],
+    cause: HandInCause,
+    status: SessionStatus,
+    timeTaken: number | null,
+  ): Promise<void> {
+    const exam = (await tx.catalog.findExam(session.exam_id))!;
+    const student = (await tx.students.find(session.student_id))!;
+    const papers: FullPaper[] = [];
+    for (const p of await this.papersFor(tx, student, exam, session.exam_type_id)) papers.push(await tx.catalog.loadFullPaper(p));
     const answers = new Map(responses.map((r) => [r.id, r.answer ?? null] as const));
-    const { grades } = gradePapers(papers, answers, this.stores.sessions.marksOf(session.id));
+    const { grades } = gradePapers(papers, answers, await tx.sessions.marksOf(session.id));
     const used = timeTaken == null ? session.time_used_secs : Math.max(session.time_used_secs, session.used_base_secs + timeTaken);
-    this.stores.sessions.recordHandIn(session, {
+    await tx.sessions.recordHandIn(session, {
       status,
       responsesJson: JSON.stringify(responses),
       questionsAnswered: responses.filter((r) => isAnswered(r.answer)).length,
@@ -445,13 +461,13 @@ export class SessionService {
    * accepted once more within the late hand-in window, so the answers typed since its last save
    * are not lost; after that window, as after the student's own hand-in, it is refused.
    */
-  submit(student: StudentRow, input: SubmitInput): SessionRow {
+  async submit(student: StudentRow, input: SubmitInput): Promise<SessionRow> {
     if (input.student !== student.id) throw forbidden("You can only hand in your own exam.");
     if (input.timeTaken != null && input.timeTaken < 0) throw badInput("timeTaken cannot be negative.");
-    return this.commitThenRefuse(() => {
+    return this.commitThenRefuse(async (tx) => {
       const now = this.clock.now();
-      const found = this.ownSession(student, input.sessionId);
-      const current = this.closeIfTimedOut(found, now);
+      const found = await this.ownSessionIn(tx, student, input.sessionId);
+      const current = await this.closeIfTimedOut(tx, found, now);
       if (current !== found) return new AfterCommit(current, conflict(TIME_OVER));
       if (current.status === "NOT_STARTED") throw conflict("This exam has not begun yet, so it cannot be handed in.");
       if (HANDED_IN_STATUSES.has(current.status) && current.student_handed_in === 1) {
@@ -460,91 +476,94 @@ export class SessionService {
       if (HANDED_IN_STATUSES.has(current.status) && !this.lateHandInOpen(current, now)) {
         throw conflict("This exam was handed in for you, and the time for sending your last answers has passed.");
       }
-      const exam = this.stores.catalog.findExam(current.exam_id)!;
+      const exam = (await tx.catalog.findExam(current.exam_id))!;
       if (input.cass != null && input.cass !== exam.cass_id) throw badInput(`Unknown assessment component: ${input.cass}`);
       if (input.term != null && input.term !== exam.term_id) throw badInput(`Unknown term: ${input.term}`);
-      const paperIds = new Set(this.stores.catalog.papersOf(current.exam_type_id).map((p) => p.id));
+      const paperIds = new Set((await tx.catalog.papersOf(current.exam_type_id)).map((p) => p.id));
       for (const group of input.responses) {
         if (!paperIds.has(group.question)) throw badInput(`Unknown subject paper in responses: ${group.question}`);
       }
       const flat = input.responses.flatMap((group) => group.answers.flat());
-      this.validateResponses(current.exam_type_id, flat);
+      await this.validateResponses(current.exam_type_id, flat);
       const status: SessionStatus = current.status === "FLAGGED" ? "FLAGGED" : "SUBMITTED";
-      this.handIn(current, flat, "student", status, input.timeTaken ?? null);
-      return this.stores.sessions.find(current.id)!;
+      await this.handIn(tx, current, flat, "student", status, input.timeTaken ?? null);
+      return (await tx.sessions.find(current.id))!;
     });
   }
 
-  reportViolation(student: StudentRow, input: { sessionId: string; type: string }): { violations: number; autoSubmitted: boolean } {
+  async reportViolation(student: StudentRow, input: { sessionId: string; type: string }): Promise<{ violations: number; autoSubmitted: boolean }> {
     const { sessionId, type } = input;
     let autoSubmitted = false;
-    const session = this.commitThenRefuse(() => {
+    const session = await this.commitThenRefuse(async (tx) => {
       const now = this.clock.now();
-      const found = this.ownSession(student, sessionId);
-      const current = this.closeIfTimedOut(found, now);
+      const found = await this.ownSessionIn(tx, student, sessionId);
+      const current = await this.closeIfTimedOut(tx, found, now);
       if (current !== found) return new AfterCommit(current, conflict(TIME_OVER));
       if (HANDED_IN_STATUSES.has(current.status)) throw conflict("This exam has already been handed in.");
-      this.stores.sessions.addViolation(current.id, type, now);
-      const counted = this.stores.sessions.find(current.id)!;
-      const security = examSettings(this.stores.catalog.findExam(current.exam_id)!).security ?? {};
+      await tx.sessions.addViolation(current.id, type, now);
+      const counted = (await tx.sessions.find(current.id))!;
+      const security = examSettings((await tx.catalog.findExam(current.exam_id))!).security ?? {};
       const limit = security.maxViolations ?? 0;
       if (limit > 0 && counted.violations >= limit) {
         autoSubmitted = security.autoSubmitOnViolation === true;
-        this.handIn(counted, responsesOf(counted), "violation", autoSubmitted ? "SUBMITTED" : "FLAGGED", null);
+        await this.handIn(tx, counted, responsesOf(counted), "violation", autoSubmitted ? "SUBMITTED" : "FLAGGED", null);
       }
-      return this.stores.sessions.find(current.id)!;
+      return (await tx.sessions.find(current.id))!;
     });
     return { violations: session.violations, autoSubmitted };
   }
 
   // ------------------------------------------------------------------ invigilator
 
-  private invigilate(sessionId: string, change: (session: SessionRow, settings: ExamSettings, now: number) => void): SessionRow {
-    const session = this.stores.transaction(() => {
-      const current = this.stores.sessions.find(sessionId);
+  private async invigilate(
+    sessionId: string,
+    change: (tx: StoreSet, session: SessionRow, settings: ExamSettings, now: number) => Promise<void>,
+  ): Promise<SessionRow> {
+    const session = await this.stores.transaction(async (tx) => {
+      const current = await tx.sessions.lock(sessionId);
       if (!current) throw new InvigilatorRefusal("not-found", `No exam session ${sessionId}.`);
-      const settings = examSettings(this.stores.catalog.findExam(current.exam_id)!);
-      change(current, settings, this.clock.now());
-      return this.stores.sessions.find(sessionId)!;
+      const settings = examSettings((await tx.catalog.findExam(current.exam_id))!);
+      await change(tx, current, settings, this.clock.now());
+      return (await tx.sessions.find(sessionId))!;
     });
     this.onChange(session);
     return session;
   }
 
-  pause(sessionId: string): SessionRow {
-    return this.invigilate(sessionId, (s, settings, now) => {
+  async pause(sessionId: string): Promise<SessionRow> {
+    return this.invigilate(sessionId, async (tx, s, settings, now) => {
       if (!flagOn(settings.monitoring?.allowPause)) throw new InvigilatorRefusal("not-allowed", "This exam does not allow pausing.");
       if (s.status !== "ACTIVE") throw new InvigilatorRefusal("conflict", `Only an ACTIVE session can be paused; this one is ${s.status}.`);
-      this.stores.sessions.pause(s.id, now);
+      await tx.sessions.pause(s.id, now);
     });
   }
 
-  resume(sessionId: string): SessionRow {
-    return this.invigilate(sessionId, (s, settings, now) => {
+  async resume(sessionId: string): Promise<SessionRow> {
+    return this.invigilate(sessionId, async (tx, s, settings, now) => {
       if (!flagOn(settings.monitoring?.allowResume)) throw new InvigilatorRefusal("not-allowed", "This exam does not allow resuming.");
       if (s.status !== "PAUSED") throw new InvigilatorRefusal("conflict", `Only a PAUSED session can be resumed; this one is ${s.status}.`);
-      this.stores.sessions.resume(s.id, now);
+      await tx.sessions.resume(s.id, now);
     });
   }
 
   /** Adds `seconds` to the session's running total of extra time. */
-  extend(sessionId: string, seconds: number): SessionRow {
+  async extend(sessionId: string, seconds: number): Promise<SessionRow> {
     if (!Number.isInteger(seconds) || seconds <= 0 || seconds > MAX_EXTENSION_SECS) {
       throw new InvigilatorRefusal("bad-input", `An extension is a whole number of seconds from 1 to ${MAX_EXTENSION_SECS}.`);
     }
-    return this.invigilate(sessionId, (s, settings, now) => {
+    return this.invigilate(sessionId, async (tx, s, settings, now) => {
       if (!flagOn(settings.monitoring?.allowTimeExtension)) throw new InvigilatorRefusal("not-allowed", "This exam does not allow time extensions.");
       if (HANDED_IN_STATUSES.has(s.status)) throw new InvigilatorRefusal("conflict", `The session is already ${s.status}.`);
-      this.stores.sessions.addExtraTime(s.id, seconds, now);
+      await tx.sessions.addExtraTime(s.id, seconds, now);
     });
   }
 
   /** Ends the session for the student ("SUBMITTED") or for review ("FLAGGED"), grading the saved answers. */
-  forceEnd(sessionId: string, status: "SUBMITTED" | "FLAGGED"): SessionRow {
-    return this.invigilate(sessionId, (s, settings) => {
+  async forceEnd(sessionId: string, status: "SUBMITTED" | "FLAGGED"): Promise<SessionRow> {
+    return this.invigilate(sessionId, async (tx, s, settings) => {
       if (!flagOn(settings.monitoring?.allowForceSubmit)) throw new InvigilatorRefusal("not-allowed", "This exam does not allow force-submitting.");
       if (HANDED_IN_STATUSES.has(s.status)) throw new InvigilatorRefusal("conflict", `The session is already ${s.status}.`);
-      this.handIn(s, responsesOf(s), "invigilator", status, null);
+      await this.handIn(tx, s, responsesOf(s), "invigilator", status, null);
     });
   }
 
@@ -552,10 +571,10 @@ export class SessionService {
    * Signs the session's student out everywhere; the session itself runs on, so the client asks for
    * the password again and carries on where it was.
    */
-  revokeSignIns(sessionId: string): { session: SessionRow; revoked: number } {
-    const session = this.stores.sessions.find(sessionId);
+  async revokeSignIns(sessionId: string): Promise<{ session: SessionRow; revoked: number }> {
+    const session = await this.stores.sessions.find(sessionId);
     if (!session) throw new InvigilatorRefusal("not-found", `No exam session ${sessionId}.`);
-    return { session, revoked: this.stores.auth.deleteTokensOf(session.student_id) };
+    return { session, revoked: await this.stores.auth.deleteTokensOf(session.student_id) };
   }
 
   /**
@@ -564,9 +583,9 @@ export class SessionService {
    * student it names, and must not be older than what the server holds: its time used, counted as
    * a save's, may not fall below the session's.
    */
-  importAnswerFile(examTypeId: string, file: AnswerFile): SessionRow {
-    const session = this.stores.transaction(() => {
-      const current = this.stores.sessions.find(file.sessionId);
+  async importAnswerFile(examTypeId: string, file: AnswerFile): Promise<SessionRow> {
+    const session = await this.stores.transaction(async (tx) => {
+      const current = await tx.sessions.lock(file.sessionId);
       if (!current || current.exam_type_id !== examTypeId || file.examTypeId !== examTypeId) {
         throw new InvigilatorRefusal("conflict", `The file is for no session of paper ${examTypeId}.`);
       }
@@ -582,18 +601,18 @@ export class SessionService {
         );
       }
       try {
-        this.validateResponses(current.exam_type_id, file.responses);
+        await this.validateResponses(current.exam_type_id, file.responses);
       } catch (error) {
         throw new InvigilatorRefusal("bad-input", error instanceof Error ? error.message : String(error));
       }
-      this.handIn(current, file.responses, "file", current.status === "FLAGGED" ? "FLAGGED" : "SUBMITTED", Math.max(file.timeTaken, file.timeUsedSecs));
-      return this.stores.sessions.find(current.id)!;
+      await this.handIn(tx, current, file.responses, "file", current.status === "FLAGGED" ? "FLAGGED" : "SUBMITTED", Math.max(file.timeTaken, file.timeUsedSecs));
+      return (await tx.sessions.find(current.id))!;
     });
     this.onChange(session);
     return session;
   }
 
-  listForType(examTypeId: string): SessionRow[] {
+  listForType(examTypeId: string): Promise<SessionRow[]> {
     return this.stores.sessions.listForType(examTypeId);
   }
 }

@@ -1,5 +1,5 @@
 import { randomUUID } from "node:crypto";
-import { stmt, type Db } from "../../db/database.js";
+import type { Sql } from "../../db/sql.js";
 import { parseJson } from "../exams/settings.js";
 
 export type SessionStatus = "NOT_STARTED" | "ACTIVE" | "PAUSED" | "SUBMITTED" | "FLAGGED";
@@ -126,163 +126,139 @@ export interface HandInRecord {
 
 /** Exam sessions with their violations, grades and teachers' marks: every statement on them is here. */
 export class SessionStore {
-  constructor(private readonly db: Db) {}
+  constructor(private readonly sql: Sql) {}
 
-  find(id: string): SessionRow | undefined {
-    return stmt(this.db, "SELECT * FROM exam_sessions WHERE id = ?").get(id) as SessionRow | undefined;
+  async find(id: string): Promise<SessionRow | undefined> {
+    return this.sql.get<SessionRow>("SELECT * FROM exam_sessions WHERE id = ?", [id]);
+  }
+
+  /**
+   * The session, read inside a transaction that is about to change it: where the engine locks
+   * rows, a second node changing the same session waits until this transaction has ended.
+   */
+  async lock(id: string): Promise<SessionRow | undefined> {
+    return this.sql.get<SessionRow>(`SELECT * FROM exam_sessions WHERE id = ?${this.sql.forUpdate}`, [id]);
   }
 
   /** The student's last attempt at a paper. */
-  latest(studentId: string, examTypeId: string): SessionRow | undefined {
-    return stmt(
-      this.db,
-      `SELECT * FROM exam_sessions WHERE student_id = ? AND exam_type_id = ?
-       ORDER BY attempt_number DESC, created_at DESC LIMIT 1`,
-    ).get(studentId, examTypeId) as SessionRow | undefined;
+  async latest(studentId: string, examTypeId: string): Promise<SessionRow | undefined> {
+    return this.sql.get<SessionRow>(`SELECT * FROM exam_sessions WHERE student_id = ? AND exam_type_id = ?
+       ORDER BY attempt_number DESC, created_at DESC LIMIT 1`, [studentId, examTypeId]);
   }
 
   /** Statuses of every attempt of the student at a paper. */
-  statusesOf(studentId: string, examTypeId: string): SessionStatus[] {
-    return (stmt(this.db, "SELECT status FROM exam_sessions WHERE student_id = ? AND exam_type_id = ?").all(studentId, examTypeId) as {
-      status: SessionStatus;
-    }[]).map((r) => r.status);
+  async statusesOf(studentId: string, examTypeId: string): Promise<SessionStatus[]> {
+    const rows = await this.sql.all<{ status: SessionStatus }>(
+      "SELECT status FROM exam_sessions WHERE student_id = ? AND exam_type_id = ?",
+      [studentId, examTypeId],
+    );
+    return rows.map((r) => r.status);
   }
 
-  holdsAny(studentId: string, examTypeId: string): boolean {
-    return stmt(this.db, "SELECT 1 FROM exam_sessions WHERE student_id = ? AND exam_type_id = ? LIMIT 1").get(studentId, examTypeId) !== undefined;
+  async holdsAny(studentId: string, examTypeId: string): Promise<boolean> {
+    return (await this.sql.get("SELECT 1 FROM exam_sessions WHERE student_id = ? AND exam_type_id = ? LIMIT 1", [studentId, examTypeId])) !== undefined;
   }
 
   /** Open sessions that have begun: the ones the server's clock may have to hand in. */
-  openBegun(): SessionRow[] {
-    return stmt(this.db, "SELECT * FROM exam_sessions WHERE status IN ('ACTIVE', 'PAUSED') AND began_at IS NOT NULL").all() as SessionRow[];
+  async openBegun(): Promise<SessionRow[]> {
+    return this.sql.all<SessionRow>("SELECT * FROM exam_sessions WHERE status IN ('ACTIVE', 'PAUSED') AND began_at IS NOT NULL", []);
   }
 
-  listForType(examTypeId: string): SessionRow[] {
-    return stmt(this.db, "SELECT * FROM exam_sessions WHERE exam_type_id = ? ORDER BY created_at").all(examTypeId) as SessionRow[];
+  async listForType(examTypeId: string): Promise<SessionRow[]> {
+    return this.sql.all<SessionRow>("SELECT * FROM exam_sessions WHERE exam_type_id = ? ORDER BY created_at", [examTypeId]);
   }
 
   /** Sessions the student handed in (or had handed in), newest first. */
-  submittedOf(studentId: string): SessionRow[] {
-    return stmt(
-      this.db,
-      `SELECT * FROM exam_sessions WHERE student_id = ? AND submitted_at IS NOT NULL
-       ORDER BY submitted_at DESC, id`,
-    ).all(studentId) as SessionRow[];
+  async submittedOf(studentId: string): Promise<SessionRow[]> {
+    return this.sql.all<SessionRow>(`SELECT * FROM exam_sessions WHERE student_id = ? AND submitted_at IS NOT NULL
+       ORDER BY submitted_at DESC, id`, [studentId]);
   }
 
-  findOverride(studentId: string, examTypeId: string): OverrideRow | undefined {
-    return stmt(
-      this.db,
-      "SELECT extra_time, attempt_limit, allow_access FROM session_overrides WHERE student_id = ? AND exam_type_id = ?",
-    ).get(studentId, examTypeId) as OverrideRow | undefined;
+  async findOverride(studentId: string, examTypeId: string): Promise<OverrideRow | undefined> {
+    return this.sql.get<OverrideRow>("SELECT extra_time, attempt_limit, allow_access FROM session_overrides WHERE student_id = ? AND exam_type_id = ?", [studentId, examTypeId]);
   }
 
-  insert(s: NewSession): void {
-    stmt(
-      this.db,
-      `INSERT INTO exam_sessions (id, student_id, exam_id, exam_type_id, attempt_number, status, shuffle_seed,
+  async insert(s: NewSession): Promise<void> {
+    await this.sql.run(`INSERT INTO exam_sessions (id, student_id, exam_id, exam_type_id, attempt_number, status, shuffle_seed,
          time_allowed_secs, extra_time_secs, total_questions, created_at, updated_at)
-       VALUES (?, ?, ?, ?, ?, 'NOT_STARTED', ?, ?, ?, ?, ?, ?)`,
-    ).run(s.id, s.studentId, s.examId, s.examTypeId, s.attemptNumber, s.shuffleSeed, s.timeAllowedSecs, s.extraTimeSecs,
-      s.totalQuestions, s.at, s.at);
+       VALUES (?, ?, ?, ?, ?, 'NOT_STARTED', ?, ?, ?, ?, ?, ?)`, [s.id, s.studentId, s.examId, s.examTypeId, s.attemptNumber, s.shuffleSeed, s.timeAllowedSecs, s.extraTimeSecs,
+      s.totalQuestions, s.at, s.at]);
   }
 
   /** The client counts time afresh from the figures it receives now (a resume, a begin again). */
-  rebaseTimeUsed(id: string): void {
-    stmt(this.db, "UPDATE exam_sessions SET used_base_secs = time_used_secs WHERE id = ?").run(id);
+  async rebaseTimeUsed(id: string): Promise<void> {
+    await this.sql.run("UPDATE exam_sessions SET used_base_secs = time_used_secs WHERE id = ?", [id]);
   }
 
-  markBegun(id: string, at: number): void {
-    stmt(
-      this.db,
-      "UPDATE exam_sessions SET status = 'ACTIVE', began_at = ?, used_base_secs = time_used_secs, updated_at = ? WHERE id = ?",
-    ).run(at, at, id);
+  async markBegun(id: string, at: number): Promise<void> {
+    await this.sql.run("UPDATE exam_sessions SET status = 'ACTIVE', began_at = ?, used_base_secs = time_used_secs, updated_at = ? WHERE id = ?", [at, at, id]);
   }
 
-  saveAnswers(id: string, save: SavedAnswers): void {
-    stmt(
-      this.db,
-      `UPDATE exam_sessions SET responses_json = ?, time_used_secs = ?, questions_answered = ?,
+  async saveAnswers(id: string, save: SavedAnswers): Promise<void> {
+    await this.sql.run(`UPDATE exam_sessions SET responses_json = ?, time_used_secs = ?, questions_answered = ?,
          total_questions = COALESCE(?, total_questions), last_target_json = COALESCE(?, last_target_json),
          updated_at = ?
-       WHERE id = ?`,
-    ).run(save.responsesJson, save.timeUsedSecs, save.questionsAnswered, save.totalQuestions, save.lastTargetJson, save.at, id);
+       WHERE id = ?`, [save.responsesJson, save.timeUsedSecs, save.questionsAnswered, save.totalQuestions, save.lastTargetJson, save.at, id]);
   }
 
   /** Replaces the session's grades and records the hand-in; the first cause and instant are kept. */
-  recordHandIn(session: SessionRow, h: HandInRecord): void {
-    stmt(this.db, "DELETE FROM grades WHERE session_id = ?").run(session.id);
+  async recordHandIn(session: SessionRow, h: HandInRecord): Promise<void> {
+    await this.sql.run("DELETE FROM grades WHERE session_id = ?", [session.id]);
     for (const g of h.grades) {
-      stmt(
-        this.db,
-        `INSERT INTO grades (id, session_id, student_id, subject_paper_id, subject_name, attempts, score, total_points,
-           total_questions, percentage, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      ).run(randomUUID(), session.id, session.student_id, g.paperId, g.subjectName, session.attempt_number, g.score,
-        g.totalPoints, g.totalQuestions, g.percentage, h.at);
+      await this.sql.run(`INSERT INTO grades (id, session_id, student_id, subject_paper_id, subject_name, attempts, score, total_points,
+           total_questions, percentage, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`, [randomUUID(), session.id, session.student_id, g.paperId, g.subjectName, session.attempt_number, g.score,
+        g.totalPoints, g.totalQuestions, g.percentage, h.at]);
     }
-    stmt(
-      this.db,
-      `UPDATE exam_sessions SET status = ?, responses_json = ?, questions_answered = ?, handed_in_by = COALESCE(handed_in_by, ?),
+    await this.sql.run(`UPDATE exam_sessions SET status = ?, responses_json = ?, questions_answered = ?, handed_in_by = COALESCE(handed_in_by, ?),
          student_handed_in = ?, time_used_secs = ?, time_taken_secs = ?, submitted_at = COALESCE(submitted_at, ?), updated_at = ?
-       WHERE id = ?`,
-    ).run(h.status, h.responsesJson, h.questionsAnswered, h.cause, h.studentHandedIn ? 1 : 0, h.timeUsedSecs, h.timeUsedSecs,
-      h.at, h.at, session.id);
+       WHERE id = ?`, [h.status, h.responsesJson, h.questionsAnswered, h.cause, h.studentHandedIn ? 1 : 0, h.timeUsedSecs, h.timeUsedSecs,
+      h.at, h.at, session.id]);
   }
 
-  addViolation(id: string, type: string, at: number): void {
-    stmt(this.db, "INSERT INTO violations (session_id, type, created_at) VALUES (?, ?, ?)").run(id, type, at);
-    stmt(this.db, "UPDATE exam_sessions SET violations = violations + 1, updated_at = ? WHERE id = ?").run(at, id);
+  async addViolation(id: string, type: string, at: number): Promise<void> {
+    await this.sql.run("INSERT INTO violations (session_id, type, created_at) VALUES (?, ?, ?)", [id, type, at]);
+    await this.sql.run("UPDATE exam_sessions SET violations = violations + 1, updated_at = ? WHERE id = ?", [at, id]);
   }
 
-  pause(id: string, at: number): void {
-    stmt(this.db, "UPDATE exam_sessions SET status = 'PAUSED', paused_at = ?, updated_at = ? WHERE id = ?").run(at, at, id);
+  async pause(id: string, at: number): Promise<void> {
+    await this.sql.run("UPDATE exam_sessions SET status = 'PAUSED', paused_at = ?, updated_at = ? WHERE id = ?", [at, at, id]);
   }
 
   /** Back to ACTIVE, adding the time since the pause to the paused total. */
-  resume(id: string, at: number): void {
-    stmt(
-      this.db,
-      "UPDATE exam_sessions SET status = 'ACTIVE', paused_ms = paused_ms + MAX(0, ? - COALESCE(paused_at, ?)), paused_at = NULL, updated_at = ? WHERE id = ?",
-    ).run(at, at, at, id);
+  async resume(id: string, at: number): Promise<void> {
+    await this.sql.run("UPDATE exam_sessions SET status = 'ACTIVE', paused_ms = paused_ms + (CASE WHEN paused_at IS NULL OR paused_at > ? THEN 0 ELSE ? - paused_at END), paused_at = NULL, updated_at = ? WHERE id = ?", [at, at, at, id]);
   }
 
-  addExtraTime(id: string, seconds: number, at: number): void {
-    stmt(this.db, "UPDATE exam_sessions SET extra_time_secs = extra_time_secs + ?, updated_at = ? WHERE id = ?").run(seconds, at, id);
+  async addExtraTime(id: string, seconds: number, at: number): Promise<void> {
+    await this.sql.run("UPDATE exam_sessions SET extra_time_secs = extra_time_secs + ?, updated_at = ? WHERE id = ?", [seconds, at, id]);
   }
 
   /** A teacher's marks of written answers, by question. */
-  marksOf(sessionId: string): Map<string, { score: number; feedback: string | null }> {
-    const rows = stmt(this.db, "SELECT question_id, score, feedback FROM marks WHERE session_id = ?").all(sessionId) as {
-      question_id: string;
-      score: number;
-      feedback: string | null;
-    }[];
+  async marksOf(sessionId: string): Promise<Map<string, { score: number; feedback: string | null }>> {
+    const rows = await this.sql.all<{ question_id: string; score: number; feedback: string | null }>(
+      "SELECT question_id, score, feedback FROM marks WHERE session_id = ?",
+      [sessionId],
+    );
     return new Map(rows.map((r) => [r.question_id, { score: r.score, feedback: r.feedback }] as const));
   }
 
-  gradesOf(sessionId: string): GradeRow[] {
-    return stmt(
-      this.db,
-      `SELECT g.*, p.subject_id FROM grades g JOIN subject_papers p ON p.id = g.subject_paper_id
-       WHERE g.session_id = ? ORDER BY p.position, p.id`,
-    ).all(sessionId) as GradeRow[];
+  async gradesOf(sessionId: string): Promise<GradeRow[]> {
+    return this.sql.all<GradeRow>(`SELECT g.*, p.subject_id FROM grades g JOIN subject_papers p ON p.id = g.subject_paper_id
+       WHERE g.session_id = ? ORDER BY p.position, p.id`, [sessionId]);
   }
 
   /** Grades already approved on the paper of a section go back to a teacher. */
-  reopenApprovedGrades(sectionId: string): void {
-    stmt(
-      this.db,
-      `UPDATE grades SET review_status = 'IN_REVIEW' WHERE review_status = 'APPROVED'
-       AND subject_paper_id = (SELECT subject_paper_id FROM sections WHERE id = ?)`,
-    ).run(sectionId);
+  async reopenApprovedGrades(sectionId: string): Promise<void> {
+    await this.sql.run(`UPDATE grades SET review_status = 'IN_REVIEW' WHERE review_status = 'APPROVED'
+       AND subject_paper_id = (SELECT subject_paper_id FROM sections WHERE id = ?)`, [sectionId]);
   }
 
   /** Sessions of a paper by status, for the invigilators' monitor. */
-  statsOfType(examTypeId: string): SessionStats {
-    const rows = stmt(
-      this.db,
+  async statsOfType(examTypeId: string): Promise<SessionStats> {
+    const rows = await this.sql.all<{ status: SessionStatus; n: number }>(
       "SELECT status, COUNT(*) AS n FROM exam_sessions WHERE exam_type_id = ? GROUP BY status",
-    ).all(examTypeId) as { status: SessionStatus; n: number }[];
+      [examTypeId],
+    );
     const stats: SessionStats = { total: 0, notStarted: 0, active: 0, paused: 0, submitted: 0, flagged: 0 };
     for (const { status, n } of rows) {
       stats.total += n;

@@ -1,6 +1,6 @@
 import { randomUUID } from "node:crypto";
 import type { Clock } from "../../clock.js";
-import type { Stores } from "../../db/stores.js";
+import type { StoreSet, Stores } from "../../db/stores.js";
 import type { StudentRow } from "./store.js";
 
 export type { StudentRow, SchoolRow, ClassRow } from "./store.js";
@@ -27,33 +27,33 @@ export class StudentService {
   ) {}
 
   /** The name of the student's class in the school's education system, or null. */
-  className(student: StudentRow): string | null {
-    const cls = this.stores.students.findClass(student.class_id);
-    const school = this.stores.students.findSchool(student.school_id);
+  async className(student: StudentRow): Promise<string | null> {
+    const cls = await this.stores.students.findClass(student.class_id);
+    const school = await this.stores.students.findSchool(student.school_id);
     if (!cls || !school) return null;
-    return this.stores.students.classNamesOf(school.education_system)?.[cls.class_index] ?? null;
+    return (await this.stores.students.classNamesOf(school.education_system))?.[cls.class_index] ?? null;
   }
 
   /** Applies the fields present in `patch`; `skipTutorial` and the exam guide flag are one fact. */
-  updatePreferences(student: StudentRow, patch: Partial<ExamPreferences>): ExamPreferences {
+  async updatePreferences(student: StudentRow, patch: Partial<ExamPreferences>): Promise<ExamPreferences> {
     const bit = (v: boolean | null | undefined) => (v == null ? null : v ? 1 : 0);
-    this.stores.students.setPreferences(student.id, {
+    await this.stores.students.setPreferences(student.id, {
       autoAdvance: bit(patch.autoAdvance),
       askAboutAutoAdvance: bit(patch.askAboutAutoAdvance),
       seenExamGuide: bit(patch.skipTutorial),
     });
-    return preferencesOf(this.stores.students.find(student.id)!);
+    return preferencesOf((await this.stores.students.find(student.id))!);
   }
 
-  dismissExamGuide(student: StudentRow): StudentRow {
-    this.stores.students.setPreferences(student.id, { autoAdvance: null, askAboutAutoAdvance: null, seenExamGuide: 1 });
-    return this.stores.students.find(student.id)!;
+  async dismissExamGuide(student: StudentRow): Promise<StudentRow> {
+    await this.stores.students.setPreferences(student.id, { autoAdvance: null, askAboutAutoAdvance: null, seenExamGuide: 1 });
+    return (await this.stores.students.find(student.id))!;
   }
 
-  /** A class-less student created for a redeemed exam code. */
-  createExternalCandidate(schoolId: string, firstName: string, lastName: string): StudentRow {
+  /** A class-less student created for a redeemed exam code, inside the redemption's transaction. */
+  async createExternalCandidate(tx: StoreSet, schoolId: string, firstName: string, lastName: string): Promise<StudentRow> {
     const id = randomUUID();
-    this.stores.students.insertExternal({
+    await tx.students.insertExternal({
       id,
       schoolId,
       studentId: `EXT-${id.slice(0, 8).toUpperCase()}`,
@@ -61,6 +61,6 @@ export class StudentService {
       lastName,
       at: this.clock.now(),
     });
-    return this.stores.students.find(id)!;
+    return (await tx.students.find(id))!;
   }
 }

@@ -1,4 +1,4 @@
-import { stmt, type Db } from "../../db/database.js";
+import type { Sql } from "../../db/sql.js";
 import { parseJson } from "../exams/settings.js";
 
 export interface StudentRow {
@@ -43,67 +43,69 @@ export interface PreferenceBits {
 
 /** Students, their schools, classes and subjects, and the practice questions they were given. */
 export class StudentStore {
-  constructor(private readonly db: Db) {}
+  constructor(private readonly sql: Sql) {}
 
-  find(id: string): StudentRow | undefined {
-    return stmt(this.db, "SELECT * FROM students WHERE id = ?").get(id) as StudentRow | undefined;
+  async find(id: string): Promise<StudentRow | undefined> {
+    return this.sql.get<StudentRow>("SELECT * FROM students WHERE id = ?", [id]);
   }
 
-  findByStudentId(studentId: string): StudentRow | undefined {
-    return stmt(this.db, "SELECT * FROM students WHERE student_id = ?").get(studentId) as StudentRow | undefined;
+  /** Holds the student's row until the transaction ends, where the engine locks rows. */
+  async lock(id: string): Promise<void> {
+    await this.sql.get(`SELECT id FROM students WHERE id = ?${this.sql.forUpdate}`, [id]);
   }
 
-  findSchool(id: string): SchoolRow | undefined {
-    return stmt(this.db, "SELECT * FROM schools WHERE id = ?").get(id) as SchoolRow | undefined;
+  async findByStudentId(studentId: string): Promise<StudentRow | undefined> {
+    return this.sql.get<StudentRow>("SELECT * FROM students WHERE student_id = ?", [studentId]);
   }
 
-  findClass(id: string | null): ClassRow | undefined {
+  async findSchool(id: string): Promise<SchoolRow | undefined> {
+    return this.sql.get<SchoolRow>("SELECT * FROM schools WHERE id = ?", [id]);
+  }
+
+  async findClass(id: string | null): Promise<ClassRow | undefined> {
     if (id == null) return undefined;
-    return stmt(this.db, "SELECT * FROM classes WHERE id = ?").get(id) as ClassRow | undefined;
+    return this.sql.get<ClassRow>("SELECT * FROM classes WHERE id = ?", [id]);
   }
 
-  subjectsOf(studentId: string): { id: string; name: string }[] {
-    return stmt(
-      this.db,
+  async subjectsOf(studentId: string): Promise<{ id: string; name: string }[]> {
+    return this.sql.all<{ id: string; name: string }>(
       `SELECT s.id, s.name FROM student_subjects ss JOIN subjects s ON s.id = ss.subject_id
        WHERE ss.student_id = ? ORDER BY s.name`,
-    ).all(studentId) as { id: string; name: string }[];
+      [studentId],
+    );
   }
 
   /** The class names of an education system, or undefined for an unknown system. */
-  classNamesOf(system: string): string[] | undefined {
-    const row = stmt(this.db, "SELECT classes_json FROM education_systems WHERE name = ?").get(system) as
-      | { classes_json: string }
-      | undefined;
+  async classNamesOf(system: string): Promise<string[] | undefined> {
+    const row = await this.sql.get<{ classes_json: string }>("SELECT classes_json FROM education_systems WHERE name = ?", [system]);
     return row ? parseJson<string[]>(row.classes_json, []) : undefined;
   }
 
-  setPreferences(studentId: string, bits: PreferenceBits): void {
-    stmt(
-      this.db,
-      `UPDATE students SET
+  async setPreferences(studentId: string, bits: PreferenceBits): Promise<void> {
+    await this.sql.run(`UPDATE students SET
          auto_advance = COALESCE(?, auto_advance),
          ask_about_auto_advance = COALESCE(?, ask_about_auto_advance),
          has_seen_exam_guide = COALESCE(?, has_seen_exam_guide)
-       WHERE id = ?`,
-    ).run(bits.autoAdvance, bits.askAboutAutoAdvance, bits.seenExamGuide, studentId);
+       WHERE id = ?`, [bits.autoAdvance, bits.askAboutAutoAdvance, bits.seenExamGuide, studentId]);
   }
 
-  insertExternal(row: { id: string; schoolId: string; studentId: string; firstName: string; lastName: string; at: number }): void {
-    stmt(
-      this.db,
-      `INSERT INTO students (id, school_id, student_id, first_name, last_name, is_external, created_at)
-       VALUES (?, ?, ?, ?, ?, 1, ?)`,
-    ).run(row.id, row.schoolId, row.studentId, row.firstName, row.lastName, row.at);
+  async insertExternal(row: { id: string; schoolId: string; studentId: string; firstName: string; lastName: string; at: number }): Promise<void> {
+    await this.sql.run(`INSERT INTO students (id, school_id, student_id, first_name, last_name, is_external, created_at)
+       VALUES (?, ?, ?, ?, ?, 1, ?)`, [row.id, row.schoolId, row.studentId, row.firstName, row.lastName, row.at]);
   }
 
   /** Remembers practice questions handed to the student; a report of one is taken only then. */
-  recordPracticeGiven(studentId: string, questionIds: string[], at: number): void {
-    const given = stmt(this.db, "INSERT OR REPLACE INTO practice_given (student_id, question_id, given_at) VALUES (?, ?, ?)");
-    for (const id of questionIds) given.run(studentId, id, at);
+  async recordPracticeGiven(studentId: string, questionIds: string[], at: number): Promise<void> {
+    for (const id of questionIds) {
+      await this.sql.run(
+        `INSERT INTO practice_given (student_id, question_id, given_at) VALUES (?, ?, ?)
+         ON CONFLICT (student_id, question_id) DO UPDATE SET given_at = excluded.given_at`,
+        [studentId, id, at],
+      );
+    }
   }
 
-  wasGivenPractice(studentId: string, questionId: string): boolean {
-    return stmt(this.db, "SELECT 1 FROM practice_given WHERE student_id = ? AND question_id = ?").get(studentId, questionId) !== undefined;
+  async wasGivenPractice(studentId: string, questionId: string): Promise<boolean> {
+    return (await this.sql.get("SELECT 1 FROM practice_given WHERE student_id = ? AND question_id = ?", [studentId, questionId])) !== undefined;
   }
 }

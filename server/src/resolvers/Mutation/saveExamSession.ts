@@ -2,6 +2,6 @@ import { requireStudent, type Context } from "../../graphql/context.js";
 import type { SaveInput } from "../../domain/sessions/service.js";
 import { sessionView } from "../../views.js";
 
-export function saveExamSession(_: unknown, args: { input: SaveInput }, ctx: Context) {
-  return sessionView(ctx, ctx.sessions.save(requireStudent(ctx), args.input));
+export async function saveExamSession(_: unknown, args: { input: SaveInput }, ctx: Context) {
+  return sessionView(ctx, await ctx.sessions.save(requireStudent(ctx), args.input));
 }

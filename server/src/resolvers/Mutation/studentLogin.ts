@@ -3,5 +3,5 @@ import { studentView } from "../../views.js";
 
 export async function studentLogin(_: unknown, args: { studentId: string; password: string }, ctx: Context) {
   const { token, student } = await ctx.auth.studentLogin(args, ctx.guard);
-  return { token, student: studentView(ctx, student) };
+  return { token, student: await studentView(ctx, student) };
 }

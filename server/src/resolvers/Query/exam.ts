@@ -1,7 +1,7 @@
 import { requireStudent, type Context } from "../../graphql/context.js";
 import { examView } from "../../views.js";
 
-export function exam(_: unknown, args: { input: { id?: string | null } }, ctx: Context) {
+export async function exam(_: unknown, args: { input: { id?: string | null } }, ctx: Context) {
   const student = requireStudent(ctx);
-  return examView(ctx, ctx.exams.examForStudent(student, args.input.id), student);
+  return examView(ctx, await ctx.exams.examForStudent(student, args.input.id), student);
 }

@@ -1,0 +1,65 @@
+import { afterEach, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { BEGIN, SAVE, START, SUBMIT, codeOf, startServer, type TestServer } from "./harness.js";
+import { IDS, PASSWORD, sampleAnswers, smallSchool } from "./fixtures/school.js";
+import { DEMO_CODES } from "../src/seed/demo.js";
+
+/*
+ * Requests that race for one record, sent at once. On SQLite transactions take turns on the one
+ * connection; on PostgreSQL they run side by side on several connections and rely on row locks.
+ * Either way each change is whole and happens once.
+ */
+
+let server: TestServer | undefined;
+afterEach(async () => {
+  await server?.close();
+  server = undefined;
+});
+
+const REDEEM = `mutation redeemExamCode($input: RedeemExamCodeInput!) { redeemExamCode(input: $input) { token student { id } } }`;
+
+describe("changes that race", () => {
+  it("redeems one exam code for one candidate only, however many try at once", async () => {
+    server = await startServer();
+    const tries = await Promise.all(
+      Array.from({ length: 8 }, (_, i) =>
+        server!.gql(REDEEM, { input: { code: DEMO_CODES.paper1[0], firstName: "Walk", lastName: `Up ${i}`, isResuming: false } }),
+      ),
+    );
+    const won = tries.filter((t) => t.data?.redeemExamCode);
+    assert.equal(won.length, 1, JSON.stringify(tries.map((t) => t.errors?.[0]?.message)));
+    assert.ok(tries.filter((t) => !t.data?.redeemExamCode).every((t) => codeOf(t) === "CONFLICT" || codeOf(t) === "FORBIDDEN"));
+    const candidates = await server.query("SELECT id FROM students WHERE is_external = 1");
+    assert.deepEqual(candidates, [{ id: won[0].data!.redeemExamCode.student.id }]);
+  });
+
+  it("starts one attempt for simultaneous starts, and hands it in once for simultaneous hand-ins", async () => {
+    server = await startServer({ seed: smallSchool() });
+    const { token, id } = await server.login("IN-1", PASSWORD);
+    const starts = await Promise.all(
+      Array.from({ length: 5 }, () => server!.gql(START, { input: { exam: IDS.exam, examType: IDS.type, student: id } }, token)),
+    );
+    const sessionIds = new Set(starts.map((s) => s.data?.startExamSession?.sessionId));
+    assert.equal(sessionIds.size, 1, JSON.stringify(starts.map((s) => s.errors)));
+    const [sessionId] = [...sessionIds];
+    assert.deepEqual(await server.query("SELECT attempt_number FROM exam_sessions WHERE student_id = ?", [id]), [{ attempt_number: 1 }]);
+
+    await server.gql(BEGIN, { input: { sessionId } }, token);
+    const answers = sampleAnswers();
+    const hand = () =>
+      server!.gql(SUBMIT, { input: { sessionId, student: id, timeTaken: 40, responses: [{ question: IDS.paper, answers: [answers] }] } }, token);
+    const save = () => server!.gql(SAVE, { input: { sessionId, responses: answers, timeUsedSecs: 10 } }, token);
+    const outcomes = await Promise.all([save(), hand(), save(), hand(), save(), hand()]);
+    const handIns = outcomes.filter((_, i) => i % 2 === 1);
+    assert.equal(handIns.filter((h) => h.data?.submitResponse).length, 1);
+    assert.ok(handIns.filter((h) => !h.data?.submitResponse).every((h) => codeOf(h) === "CONFLICT"));
+    // A save either went in before the hand-in or was refused after it; none reopened the session.
+    assert.ok(outcomes.filter((_, i) => i % 2 === 0).every((s) => s.data?.saveExamSession || codeOf(s) === "CONFLICT"));
+    const [row] = await server.query<{ status: string; student_handed_in: number }>(
+      "SELECT status, student_handed_in FROM exam_sessions WHERE id = ?",
+      [sessionId],
+    );
+    assert.deepEqual({ ...row }, { status: "SUBMITTED", student_handed_in: 1 });
+    assert.deepEqual(await server.query("SELECT COUNT(*) AS n FROM grades WHERE session_id = ?", [sessionId]), [{ n: 1 }]);
+  });
+});
