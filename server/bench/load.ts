@@ -3,15 +3,25 @@
  * loopback, against the real server in its own process. Prints saves per second and latency
  * percentiles for each N. A program that prints figures, not a test: nothing here passes or fails.
  *
- * Each N runs twice, against two server processes over copies of one database: one with the
- * guards on (as every exam runs) and one with them off (no throttles, no server clock), so the
- * two rows side by side show what the guards cost. `--guards on` or `--guards off` runs one only.
+ * Each N runs against every setup: a store (SQLite file, PostgreSQL database) served by one or
+ * two server processes, on a fresh copy of one seeded database per setup. With two processes the
+ * students are spread over both, as a load balancer would. `--guards both` adds, per setup, a row
+ * with the guards off (no throttles, no server clock) to show what they cost.
  *
- *   npm --prefix server run bench -- [--students 100,500,1000] [--seconds 20] [--watchers 1] [--guards both|on|off]
- *     [--server-node-arg=--cpu-prof ...]   (extra Node options for the server process, for profiling)
+ * After each N the database is checked: every student still has one session, and it holds the
+ * last save the server acknowledged (its time and its answers). With two PostgreSQL processes,
+ * an invigilator then pauses every session through the first process, and the run counts how
+ * many students connected to the second one were told.
+ *
+ * PostgreSQL setups need a cluster: `--postgres <superuser URL>`, or run under
+ * `scripts/lib/with-postgres.sh`, which starts a throwaway one; without either they are skipped.
+ *
+ *   npm --prefix server run bench -- [--students 100,500,1000] [--seconds 20] [--watchers 1] [--guards on|off|both]
+ *     [--setups sqlite:1,sqlite:2,postgres:1,postgres:2] [--postgres postgres://…]
+ *     [--server-node-arg=--cpu-prof ...]   (extra Node options for the server processes, for profiling)
  */
 import { spawn, type ChildProcess } from "node:child_process";
-import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir, cpus, loadavg } from "node:os";
 import { readFileSync } from "node:fs";
@@ -23,7 +33,9 @@ import { io as connect } from "socket.io-client";
 import { openDatabase, type Db } from "../src/db/database.js";
 import { hashPassword } from "../src/domain/auth/passwords.js";
 import { openStores } from "../src/db/stores.js";
-import { SqliteEngine } from "../src/db/sql.js";
+import { SqliteEngine, type Engine } from "../src/db/sql.js";
+import { copySqliteInto, PostgresEngine } from "../src/db/postgres.js";
+import pg from "pg";
 import { createServices } from "../src/services.js";
 import { systemClock } from "../src/clock.js";
 import { SeedBuilder } from "../src/seed/builders.js";
@@ -38,7 +50,9 @@ const { values } = parseArgs({
     seconds: { type: "string", default: "20" },
     watchers: { type: "string", default: "1" },
     "server-node-arg": { type: "string", multiple: true, default: [] },
-    guards: { type: "string", default: "both" },
+    guards: { type: "string", default: "on" },
+    setups: { type: "string", default: "sqlite:1,sqlite:2,postgres:1,postgres:2" },
+    postgres: { type: "string", default: process.env.CBT_TEST_POSTGRES_URL ?? "" },
   },
 });
 const counts = values.students!.split(",").map(Number);
@@ -51,6 +65,10 @@ const ADMIN_TOKEN = "bench-invigilator-token-0123456789";
 interface Student {
   token: string;
   sessionId: string;
+  /** Rounds count on across the runs, so the time a save reports only grows. */
+  round: number;
+  /** The highest round the server acknowledged, with the answers it carried. */
+  acked: { round: number; answers: (string | null)[] } | null;
 }
 
 interface Layout {
@@ -93,12 +111,12 @@ async function seed(db: Db, n: number): Promise<{ students: Student[]; layout: L
   })();
   const stores = openStores(new SqliteEngine(db));
   const { sessions, auth } = createServices(stores, systemClock);
-  const students: { token: string; sessionId: string }[] = [];
+  const students: Student[] = [];
   for (const id of ids) {
     const student = (await stores.students.find(id))!;
     const session = await sessions.start(student, { exam: "bench-exam", examType: "bench-type", student: id });
     await sessions.begin(student, session.id);
-    students.push({ token: await auth.issueToken(id), sessionId: session.id });
+    students.push({ token: await auth.issueToken(id), sessionId: session.id, round: 0, acked: null });
   }
   return { students, layout, typeId: "bench-type" };
 }
@@ -114,9 +132,9 @@ function freePort(): Promise<number> {
   });
 }
 
-async function startServer(dbFile: string, port: number, guards: string): Promise<ChildProcess> {
+async function startServer(db: string, port: number, guards: string): Promise<ChildProcess> {
   const main = fileURLToPath(new URL("./serve.ts", import.meta.url));
-  const args = ["--port", String(port), "--db", dbFile, "--guards", guards, "--admin-token", ADMIN_TOKEN];
+  const args = ["--port", String(port), "--db", db, "--guards", guards, "--admin-token", ADMIN_TOKEN];
   const child = spawn(process.execPath, [...values["server-node-arg"]!, "--import", "tsx", main, ...args], {
     cwd: fileURLToPath(new URL("..", import.meta.url)),
     stdio: ["ignore", "pipe", "inherit"],
@@ -146,7 +164,7 @@ function percentile(sorted: number[], p: number): number {
 }
 
 /** Runs `n` students for the measured window; the first 4 s (every student's first save) are warm-up. */
-async function run(url: string, serverPid: number, students: Student[], layout: Layout[]) {
+async function run(urls: string[], cpu: () => number, students: Student[], layout: Layout[]) {
   const latencies: number[] = [];
   let errors = 0;
   const errorKinds = new Map<string, number>();
@@ -158,14 +176,11 @@ async function run(url: string, serverPid: number, students: Student[], layout: 
   let stopped = false;
   const timers: NodeJS.Timeout[] = [];
 
-  const saveOnce = async (student: Student, round: number) => {
+  const saveOnce = async (student: Student, url: string) => {
     // Each round a few answers change, as when a student works through the paper.
-    const responses = layout.map((q, i) => ({
-      subjectId: q.subjectId,
-      sectionId: q.sectionId,
-      id: q.id,
-      answer: i <= round * 3 ? q.options[(i + round) % 4] : null,
-    }));
+    const round = ++student.round;
+    const answers = layout.map((q, i) => (i <= (round % 40) * 3 ? q.options[(i + round) % 4] : null));
+    const responses = layout.map((q, i) => ({ subjectId: q.subjectId, sectionId: q.sectionId, id: q.id, answer: answers[i] }));
     const body = JSON.stringify({
       operationName: "saveExamSession",
       query: SAVE,
@@ -189,6 +204,7 @@ async function run(url: string, serverPid: number, students: Student[], layout: 
       });
       const answer = (await response.json()) as { errors?: { message: string }[] };
       if (!response.ok || answer.errors) countError(`HTTP ${response.status}: ${answer.errors?.[0]?.message ?? ""}`);
+      else if (!student.acked || round > student.acked.round) student.acked = { round, answers };
     } catch (error) {
       const cause = (error as { cause?: { code?: string; message?: string } }).cause;
       countError(cause?.code ?? cause?.message ?? String(error));
@@ -197,13 +213,14 @@ async function run(url: string, serverPid: number, students: Student[], layout: 
   };
 
   students.forEach((student, i) => {
-    let round = 0;
+    // Spread over the processes as a load balancer would.
+    const url = urls[i % urls.length];
     const offset = (i / students.length) * SAVE_INTERVAL_MS;
     timers.push(
       setTimeout(() => {
-        void saveOnce(student, round++);
+        void saveOnce(student, url);
         const every = setInterval(() => {
-          if (!stopped) void saveOnce(student, round++);
+          if (!stopped) void saveOnce(student, url);
         }, SAVE_INTERVAL_MS);
         timers.push(every);
       }, offset),
@@ -214,18 +231,18 @@ async function run(url: string, serverPid: number, students: Student[], layout: 
   measuring = true;
   errors = 0;
   const windowStart = performance.now();
-  const cpuStart = cpuSeconds(serverPid);
+  const cpuStart = cpu();
   const clientStart = process.cpuUsage();
   await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
   measuring = false;
-  const serverCpu = cpuSeconds(serverPid) - cpuStart;
+  const serverCpu = cpu() - cpuStart;
   const clientUsage = process.cpuUsage(clientStart);
   const clientCpu = (clientUsage.user + clientUsage.system) / 1e6;
   const elapsed = (performance.now() - windowStart) / 1000;
   stopped = true;
   timers.forEach((t) => clearTimeout(t));
   timers.forEach((t) => clearInterval(t));
-  await new Promise((resolve) => setTimeout(resolve, 1000)); // let the last requests finish
+  await new Promise((resolve) => setTimeout(resolve, 3000)); // let the last requests finish
   const sorted = [...latencies].sort((a, b) => a - b);
   return {
     saves: latencies.length,
@@ -242,34 +259,128 @@ async function run(url: string, serverPid: number, students: Student[], layout: 
   };
 }
 
+/**
+ * Whether the database holds what the server acknowledged: one session per student, with the
+ * time and the answers of the last acknowledged save. Returns the students that do not.
+ */
+async function check(engine: Engine, students: Student[], layout: Layout[]): Promise<string[]> {
+  const wrong: string[] = [];
+  for (const student of students) {
+    const rows = await engine.all<{ id: string; time_used_secs: number; responses_json: string }>(
+      "SELECT id, time_used_secs, responses_json FROM exam_sessions WHERE student_id = (SELECT student_id FROM exam_sessions WHERE id = ?)",
+      [student.sessionId],
+    );
+    if (rows.length !== 1) {
+      wrong.push(`${student.sessionId}: ${rows.length} sessions`);
+      continue;
+    }
+    if (!student.acked) continue;
+    const stored = (JSON.parse(rows[0].responses_json) as { id: string; answer: string | null }[]).map((r) => r.answer);
+    const expected = student.acked.answers;
+    if (rows[0].time_used_secs !== student.acked.round * 4) wrong.push(`${student.sessionId}: time ${rows[0].time_used_secs}, acknowledged ${student.acked.round * 4}`);
+    else if (stored.length !== layout.length || stored.some((a, i) => a !== expected[i])) wrong.push(`${student.sessionId}: answers differ from the last acknowledged save`);
+  }
+  return wrong;
+}
+
+/** CPU seconds of a PostgreSQL cluster's processes: the postmaster (found from a backend) and its children. */
+async function clusterCpu(engine: Engine): Promise<() => number> {
+  const { pid } = (await engine.get<{ pid: number }>("SELECT pg_backend_pid() AS pid"))!;
+  const parentOf = (p: number) => Number(readFileSync(`/proc/${p}/stat`, "utf8").split(") ")[1].split(" ")[1]);
+  const postmaster = parentOf(pid);
+  return () => {
+    let total = cpuSeconds(postmaster);
+    for (const entry of readdirSync("/proc")) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        if (parentOf(Number(entry)) === postmaster) total += cpuSeconds(Number(entry));
+      } catch {
+        // ended meanwhile
+      }
+    }
+    return total;
+  };
+}
+
+/** A fresh database of the cluster, filled with the seeded SQLite file. */
+async function freshPostgres(base: string, seeded: string, name: string): Promise<{ url: string; engine: PostgresEngine }> {
+  const admin = new pg.Client({ connectionString: base });
+  await admin.connect();
+  await admin.query(`DROP DATABASE IF EXISTS ${name} WITH (FORCE)`);
+  await admin.query(`CREATE DATABASE ${name}`);
+  await admin.end();
+  const url = new URL(base);
+  url.pathname = `/${name}`;
+  const engine = await PostgresEngine.open(url.toString(), { maxConnections: 2 });
+  const source = openDatabase(seeded);
+  await copySqliteInto(source, engine);
+  source.close();
+  return { url: url.toString(), engine };
+}
+
+/** Pauses every session through process 1 and counts the students on process 2 who were told. */
+async function pauseAcross(urls: string[], students: Student[], typeId: string): Promise<{ told: number; paused: number }> {
+  const sockets = await Promise.all(
+    students.map(async (student) => {
+      const socket = connect(urls[1], { path: "/socket-io", transports: ["websocket"], forceNew: true, auth: { token: student.token } });
+      await new Promise<void>((resolve, reject) => {
+        socket.once("connect", () => resolve());
+        socket.once("connect_error", reject);
+      });
+      await new Promise((resolve) => socket.emit("joinExamRoom", { examTypeId: typeId }, resolve));
+      return socket;
+    }),
+  );
+  const told = new Set<number>();
+  sockets.forEach((socket, i) =>
+    socket.on("studentExamSession", (m: { session: { status: string } }) => {
+      if (m.session.status === "PAUSED") told.add(i);
+    }),
+  );
+  let paused = 0;
+  for (let i = 0; i < students.length; i += 20) {
+    await Promise.all(
+      students.slice(i, i + 20).map(async (student) => {
+        const response = await fetch(`${urls[0]}/invigilator/sessions/${student.sessionId}/pause`, {
+          method: "POST",
+          headers: { authorization: `Bearer ${ADMIN_TOKEN}` },
+        });
+        if (response.ok) paused++;
+        await response.arrayBuffer();
+      }),
+    );
+  }
+  const deadline = performance.now() + 15_000;
+  while (told.size < paused && performance.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
+  sockets.forEach((s) => s.disconnect());
+  return { told: told.size, paused };
+}
+
+interface Setup {
+  store: "sqlite" | "postgres";
+  processes: number;
+  guards: string;
+}
+
 async function main() {
   const dir = mkdtempSync(join(tmpdir(), "cbt-bench-"));
   const dbFile = join(dir, "bench.db");
   const db = openDatabase(dbFile);
   const largest = Math.max(...counts);
   process.stdout.write(`Seeding ${largest} students with begun sessions… `);
-  const { students, layout, typeId } = await seed(db, largest);
+  const { students: seeded, layout, typeId } = await seed(db, largest);
   db.close();
   console.log("done.");
 
-  const servers = new Map<string, { server: ChildProcess; url: string; sockets: ReturnType<typeof connect>[] }>();
-  let broadcasts = 0;
-  for (const guards of guardModes) {
-    const file = join(dir, `bench-guards-${guards}.db`);
-    copyFileSync(dbFile, file);
-    const port = await freePort();
-    const server = await startServer(file, port, guards);
-    const url = `http://127.0.0.1:${port}`;
-    const sockets = await Promise.all(
-      Array.from({ length: watchers }, async () => {
-        const socket = connect(url, { path: "/socket-io", transports: ["websocket"], forceNew: true, auth: { token: ADMIN_TOKEN } });
-        await new Promise<void>((resolve) => socket.once("connect", () => resolve()));
-        await new Promise((resolve) => socket.emit("joinExamRoom", { examTypeId: typeId }, resolve));
-        return socket;
-      }),
-    );
-    sockets.forEach((s) => s.on("studentExamSession", () => broadcasts++));
-    servers.set(guards, { server, url, sockets });
+  const setups: Setup[] = [];
+  for (const item of values.setups!.split(",")) {
+    const [store, processes] = item.split(":");
+    if (store !== "sqlite" && store !== "postgres") throw new Error(`Unknown store in --setups: ${store}`);
+    if (store === "postgres" && !values.postgres) {
+      console.log(`Skipped ${item}: no PostgreSQL cluster (give --postgres, or run under scripts/lib/with-postgres.sh).`);
+      continue;
+    }
+    for (const guards of guardModes) setups.push({ store, processes: Number(processes ?? 1), guards });
   }
 
   const payloadBytes = JSON.stringify(layout.map((q) => ({ subjectId: q.subjectId, sectionId: q.sectionId, id: q.id, answer: q.options[0] }))).length;
@@ -279,37 +390,87 @@ async function main() {
       `${watchers} room watcher(s).`,
   );
   console.log(`Load average before the run: ${loadavg().map((l) => l.toFixed(2)).join(" ")} (the machine is shared).`);
-  console.log("students  guards  saves/s  expected/s  p50 ms  p95 ms  p99 ms  max ms  errors  server CPU ms/save  server CPU use  client CPU use");
+  console.log("CPU per save: the server processes' CPU, and (PostgreSQL) the database cluster's, divided by the saves.");
+  console.log(
+    "store     procs guards students  saves/s  expected/s  p50 ms  p95 ms  p99 ms  max ms  errors  server CPU ms/save  db CPU ms/save  client CPU use",
+  );
+  let broadcasts = 0;
   try {
-    for (const n of counts) {
-      for (const [guards, { server, url }] of servers) {
-        const r = await run(url, server.pid!, students.slice(0, n), layout);
-        console.log(
-          [
-            String(n).padStart(8),
-            guards.padStart(7),
-            r.perSecond.toFixed(1).padStart(8),
-            (n / (SAVE_INTERVAL_MS / 1000)).toFixed(1).padStart(11),
-            r.p50.toFixed(1).padStart(7),
-            r.p95.toFixed(1).padStart(7),
-            r.p99.toFixed(1).padStart(7),
-            r.max.toFixed(1).padStart(7),
-            String(r.errors).padStart(7),
-            r.serverCpuMsPerSave.toFixed(2).padStart(19),
-            `${(r.serverCpuShare * 100).toFixed(0)}%`.padStart(15),
-            `${(r.clientCpuShare * 100).toFixed(0)}%`.padStart(15),
-          ].join(" "),
-        );
-        for (const [kind, count] of r.errorKinds) console.log(`          ${count} × ${kind}`);
+    for (const [index, setup] of setups.entries()) {
+      // Every setup starts from the same seeded sessions.
+      const students = seeded.map((s) => ({ ...s, round: 0, acked: null }));
+      let target: string;
+      let engine: Engine;
+      let dbCpu: () => number = () => 0;
+      if (setup.store === "sqlite") {
+        target = join(dir, `bench-${index}.db`);
+        copyFileSync(dbFile, target);
+        engine = new SqliteEngine(openDatabase(target));
+      } else {
+        const fresh = await freshPostgres(values.postgres!, dbFile, `cbt_bench_${index}`);
+        target = fresh.url;
+        engine = fresh.engine;
+        dbCpu = await clusterCpu(engine);
+      }
+      const servers: ChildProcess[] = [];
+      const urls: string[] = [];
+      for (let p = 0; p < setup.processes; p++) {
+        const port = await freePort();
+        servers.push(await startServer(target, port, setup.guards));
+        urls.push(`http://127.0.0.1:${port}`);
+      }
+      const sockets = await Promise.all(
+        Array.from({ length: watchers }, async () => {
+          const socket = connect(urls[0], { path: "/socket-io", transports: ["websocket"], forceNew: true, auth: { token: ADMIN_TOKEN } });
+          await new Promise<void>((resolve) => socket.once("connect", () => resolve()));
+          await new Promise((resolve) => socket.emit("joinExamRoom", { examTypeId: typeId }, resolve));
+          return socket;
+        }),
+      );
+      sockets.forEach((s) => s.on("studentExamSession", () => broadcasts++));
+      const serverCpu = () => servers.reduce((n, s) => n + cpuSeconds(s.pid!), 0);
+      try {
+        for (const n of counts) {
+          const dbStart = dbCpu();
+          const r = await run(urls, serverCpu, students.slice(0, n), layout);
+          const dbMsPerSave = ((dbCpu() - dbStart) * 1000) / Math.max(1, r.saves);
+          console.log(
+            [
+              setup.store.padEnd(9),
+              String(setup.processes).padStart(5),
+              setup.guards.padStart(6),
+              String(n).padStart(8),
+              r.perSecond.toFixed(1).padStart(8),
+              (n / (SAVE_INTERVAL_MS / 1000)).toFixed(1).padStart(11),
+              r.p50.toFixed(1).padStart(7),
+              r.p95.toFixed(1).padStart(7),
+              r.p99.toFixed(1).padStart(7),
+              r.max.toFixed(1).padStart(7),
+              String(r.errors).padStart(7),
+              r.serverCpuMsPerSave.toFixed(2).padStart(19),
+              (setup.store === "postgres" ? dbMsPerSave.toFixed(2) : "-").padStart(15),
+              `${(r.clientCpuShare * 100).toFixed(0)}%`.padStart(15),
+            ].join(" "),
+          );
+          for (const [kind, count] of r.errorKinds) console.log(`          ${count} × ${kind}`);
+          const wrong = await check(engine, students.slice(0, n), layout);
+          console.log(`          database check: ${n - wrong.length} of ${n} students hold exactly their last acknowledged save${wrong.length ? `; ${wrong.slice(0, 3).join("; ")}` : ""}`);
+        }
+        if (setup.store === "postgres" && setup.processes >= 2) {
+          const { told, paused } = await pauseAcross(urls, students.slice(0, largest), typeId);
+          console.log(`          pause across processes: ${paused} sessions paused through process 1; ${told} of their ${largest} students, connected to process 2, were told`);
+        }
+      } finally {
+        sockets.forEach((s) => s.disconnect());
+        for (const server of servers) {
+          server.kill("SIGTERM");
+          await new Promise((resolve) => server.once("exit", resolve));
+        }
+        await engine.close();
       }
     }
-    console.log(`Broadcasts received per watcher: ${watchers ? Math.round(broadcasts / watchers / servers.size) : 0} per server.`);
+    console.log(`Broadcasts received per watcher: ${watchers && setups.length ? Math.round(broadcasts / watchers / setups.length) : 0} per setup.`);
   } finally {
-    for (const { server, sockets } of servers.values()) {
-      sockets.forEach((s) => s.disconnect());
-      server.kill("SIGTERM");
-      await new Promise((resolve) => server.once("exit", resolve));
-    }
     rmSync(dir, { recursive: true, force: true });
   }
 }

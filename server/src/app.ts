@@ -127,8 +127,8 @@ export function createApp(options: AppOptions): App {
   const services = createServices(stores, clock, { policy, onChange: (session) => hub.publish(session) });
   const { auth, sessions } = services;
   const throttles = {
-    account: new Throttle(clock, { ...DEFAULT_THROTTLE, ...options.throttle?.account }),
-    source: new Throttle(clock, { ...DEFAULT_SOURCE_THROTTLE, ...options.throttle?.source }),
+    account: new Throttle(stores, clock, { ...DEFAULT_THROTTLE, ...options.throttle?.account }),
+    source: new Throttle(stores, clock, { ...DEFAULT_SOURCE_THROTTLE, ...options.throttle?.source }),
   };
   const limits = { ...DEFAULT_QUERY_LIMITS, ...options.queryLimits };
 

@@ -238,6 +238,16 @@ CREATE TABLE IF NOT EXISTS question_flags (
   created_at INTEGER NOT NULL
 );
 
+-- Failed sign-ins and code redemptions per key (an account, a code, a source address), shared by
+-- every process on the database.
+CREATE TABLE IF NOT EXISTS throttle_entries (
+  key TEXT PRIMARY KEY,
+  failures INTEGER NOT NULL,
+  not_before INTEGER NOT NULL,
+  last_failure INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS throttle_by_last_failure ON throttle_entries(last_failure);
+
 -- Bank questions a student was given in a generated practice: the only ones they may report.
 CREATE TABLE IF NOT EXISTS practice_given (
   student_id TEXT NOT NULL REFERENCES students(id),

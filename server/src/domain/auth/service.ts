@@ -21,17 +21,17 @@ export interface Guard {
 async function guarded<T>(guard: Guard | undefined, accountKey: string, attempt: () => T | Promise<T>): Promise<T> {
   if (!guard) return attempt();
   const sourceKey = `source:${guard.address}`;
-  guard.account.check([accountKey]);
-  guard.source.check([sourceKey]);
+  await guard.account.check([accountKey]);
+  await guard.source.check([sourceKey]);
   try {
     const result = await attempt();
-    guard.account.succeed(accountKey);
+    await guard.account.succeed(accountKey);
     return result;
   } catch (error) {
     // Only a wrong guess counts; a form left empty or a closed exam is not one.
     if (error instanceof GraphQLError && GUESS_CODES.has(String(error.extensions.code))) {
-      guard.account.fail([accountKey]);
-      guard.source.fail([sourceKey]);
+      await guard.account.fail([accountKey]);
+      await guard.source.fail([sourceKey]);
     }
     throw error;
   }

@@ -1,4 +1,5 @@
 import type { Clock } from "../../clock.js";
+import type { Stores } from "../../db/stores.js";
 import { forbidden } from "../../errors.js";
 
 /** How hard guessing is made; tests shrink the figures, operators may raise them. */
@@ -28,41 +29,24 @@ export const DEFAULT_THROTTLE: ThrottleSettings = {
   maxKeys: 50_000,
 };
 
-interface Entry {
-  failures: number;
-  /** No try before this instant. */
-  notBefore: number;
-  lastFailure: number;
-}
-
 /**
  * Failed sign-ins and code redemptions, counted per key (an account, a code, a source address).
  * A try of a key that must still wait is refused before any password is checked, so waiting
  * cannot be skipped by sending faster; a success clears the account's key, never the source's.
+ * The counts live in the database, so every process serving it counts the same failures.
  */
 export class Throttle {
-  // A Map keeps insertion order: re-inserting on every failure keeps the least recent first.
-  private readonly entries = new Map<string, Entry>();
-
   constructor(
+    private readonly stores: Stores,
     private readonly clock: Clock,
     readonly settings: ThrottleSettings = DEFAULT_THROTTLE,
   ) {}
 
-  private live(key: string, now: number): Entry | undefined {
-    const entry = this.entries.get(key);
-    if (entry && now - entry.lastFailure > this.settings.forgetAfterMs && now >= entry.notBefore) {
-      this.entries.delete(key);
-      return undefined;
-    }
-    return entry;
-  }
-
   /** Refuses when any of `keys` must still wait; the message says for how long. */
-  check(keys: string[]): void {
+  async check(keys: string[]): Promise<void> {
     const now = this.clock.now();
     let until = 0;
-    for (const key of keys) until = Math.max(until, this.live(key, now)?.notBefore ?? 0);
+    for (const entry of await this.stores.auth.throttleEntries(keys)) until = Math.max(until, entry.not_before);
     if (until > now) {
       const secs = Math.ceil((until - now) / 1000);
       throw forbidden(
@@ -74,27 +58,20 @@ export class Throttle {
     }
   }
 
-  fail(keys: string[]): void {
+  async fail(keys: string[]): Promise<void> {
     const now = this.clock.now();
     const s = this.settings;
     for (const key of keys) {
-      const entry = this.live(key, now) ?? { failures: 0, notBefore: 0, lastFailure: now };
-      entry.failures += 1;
-      entry.lastFailure = now;
-      const over = entry.failures - s.freeFailures;
-      if (entry.failures >= s.lockoutFailures) entry.notBefore = now + s.lockoutMs;
-      else if (over > 0) entry.notBefore = now + Math.min(s.maxDelayMs, s.baseDelayMs * 2 ** Math.min(over - 1, 30));
-      this.entries.delete(key);
-      this.entries.set(key, entry);
+      // Counted in one statement, so failures on several processes at once are all counted.
+      const failures = await this.stores.auth.countThrottleFailure(key, now, s.forgetAfterMs);
+      const over = failures - s.freeFailures;
+      if (failures >= s.lockoutFailures) await this.stores.auth.holdThrottleKey(key, now + s.lockoutMs);
+      else if (over > 0) await this.stores.auth.holdThrottleKey(key, now + Math.min(s.maxDelayMs, s.baseDelayMs * 2 ** Math.min(over - 1, 30)));
     }
-    while (this.entries.size > s.maxKeys) this.entries.delete(this.entries.keys().next().value as string);
+    await this.stores.auth.forgetThrottleKeys(now - s.forgetAfterMs, now, s.maxKeys);
   }
 
-  succeed(key: string): void {
-    this.entries.delete(key);
-  }
-
-  get size(): number {
-    return this.entries.size;
+  async succeed(key: string): Promise<void> {
+    await this.stores.auth.dropThrottleKey(key);
   }
 }
