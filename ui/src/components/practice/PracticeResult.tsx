@@ -1,5 +1,5 @@
 import { useStore } from "react-redux";
-import { useNavigate } from "react-router";
+import { Navigate, useNavigate } from "react-router";
 import { leavePractice, seedPracticeExam } from "../../store/practiceExam";
 import { useAppSelector, type AppStore } from "../../store/Store";
 import { useBackStepLock } from "../hooks/useBackStepLock";
@@ -17,6 +17,9 @@ export default function PracticeResult() {
   const result = useAppSelector((state) => state.exam.result);
   const meta = useAppSelector((state) => state.exam.exam) as ExamMeta;
   const items = practiceReviewItems(result);
+
+  // Only a practice attempt has a practice result; "Exit" here must never drop a real exam in hand.
+  if (meta.practiceMode !== true) return <Navigate to="/dashboard" replace />;
 
   function again() {
     if (isGeneratedPractice(meta)) {

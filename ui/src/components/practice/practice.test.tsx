@@ -141,6 +141,15 @@ describe("the tutorial", () => {
   });
 });
 
+describe("the practice result without a practice attempt", () => {
+  it("goes to the dashboard and leaves the real exam in hand alone", async () => {
+    const { store } = open("/practice-result");
+    await settle();
+    expect(screenShown()).toBe("Dashboard");
+    expect(store.getState().exam.exam).toEqual(REAL_META);
+  });
+});
+
 const GENERATED = {
   examMeta: { name: "Mathematics practice", type: "Practice", practiceMode: true, practiceKind: "generated", subjectId: "sub-maths", timed: true, time: 180, initialTime: 180 },
   questions: [
