@@ -1,3 +1,4 @@
+import { AsyncLocalStorage } from "node:async_hooks";
 import { readFileSync } from "node:fs";
 import pg from "pg";
 import type { Db } from "./database.js";
@@ -59,6 +60,12 @@ export class PostgresEngine implements Engine {
   readonly kind = "postgres";
   readonly forUpdate = " FOR UPDATE";
   private readonly sql: Sql;
+  /**
+   * The transaction whose work is running, if any. A statement sent to the engine itself from
+   * inside that work joins the transaction: taking a second connection of the pool there could
+   * wait forever once every connection is held by a transaction waiting on a lock.
+   */
+  private readonly inside = new AsyncLocalStorage<Sql>();
 
   private constructor(readonly pool: pg.Pool) {
     this.sql = sqlOn(pool);
@@ -90,23 +97,26 @@ export class PostgresEngine implements Engine {
   }
 
   get<T>(text: string, params?: Param[]): Promise<T | undefined> {
-    return this.sql.get<T>(text, params);
+    return (this.inside.getStore() ?? this.sql).get<T>(text, params);
   }
 
   all<T>(text: string, params?: Param[]): Promise<T[]> {
-    return this.sql.all<T>(text, params);
+    return (this.inside.getStore() ?? this.sql).all<T>(text, params);
   }
 
   run(text: string, params?: Param[]): Promise<void> {
-    return this.sql.run(text, params);
+    return (this.inside.getStore() ?? this.sql).run(text, params);
   }
 
   async transaction<T>(work: (tx: Sql) => Promise<T>): Promise<T> {
+    const current = this.inside.getStore();
+    if (current) return work(current);
     const client = await this.pool.connect();
     try {
       await client.query("BEGIN");
       try {
-        const result = await work(sqlOn(client));
+        const tx = sqlOn(client);
+        const result = await this.inside.run(tx, () => work(tx));
         await client.query("COMMIT");
         return result;
       } catch (error) {
