@@ -3,7 +3,8 @@
 // The packed UI talks to 127.0.0.1:4000, where a recording pass-through forwards to the server.
 import { after, before, test } from "node:test";
 import { webDriver } from "../lib/driver.mjs";
-import { walkExamRoad } from "../lib/examRoad.mjs";
+import { walkExamRoad, walkInvigilatedPaper } from "../lib/examRoad.mjs";
+import { invigilate } from "../lib/invigilator.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
 import { SHOTS } from "../lib/testRig.mjs";
 import { hostBinary, makeHostEnvironment } from "./lib/hostEnvironment.mjs";
@@ -41,6 +42,32 @@ test("walks the exam road from sign-in to the result's review in the host window
     serverUrl: server.url,
     shot: (name) => `${SHOTS}road-webkit-${name}.png`,
     start: () => page.navigate("cbt://localhost/"),
+  });
+  console.log(JSON.stringify(figures, null, 1));
+});
+
+test("walks Paper 2 under an invigilator, over a restart of the host, to the invigilator's hand-in", async () => {
+  const page = webDriver(`${driver.base}/session/${session.id}`);
+  const figures = await walkInvigilatedPaper(page, {
+    serverUrl: server.url,
+    shot: (name) => `${SHOTS}road-webkit-${name}.png`,
+    start: async () => {
+      // A fresh start of the host on the same computer: the first road's student is gone.
+      await session.delete();
+      session = await newSession(driver, hostBinary);
+      page.useSession(`${driver.base}/session/${session.id}`);
+      await page.navigate("cbt://localhost/");
+      await page.eval("localStorage.clear(); return true");
+      await page.navigate("cbt://localhost/");
+    },
+    // The window closed (the host saves first) and the host started again on the same profile.
+    restart: async () => {
+      await session.delete();
+      session = await newSession(driver, hostBinary);
+      page.useSession(`${driver.base}/session/${session.id}`);
+      await page.navigate("cbt://localhost/");
+    },
+    invigilate: (sessionId, action, body) => invigilate(server.url, sessionId, action, body),
   });
   console.log(JSON.stringify(figures, null, 1));
 });

@@ -72,6 +72,10 @@ export function playwrightDriver(page) {
     reload: () => page.reload(),
     url: async () => page.url(),
     screenshot: (path) => page.screenshot({ path }),
+    /** Drives `next` from now on (a page opened again after the app was closed). */
+    usePage: (next) => {
+      page = next;
+    },
   };
   return driver;
 }
@@ -134,6 +138,10 @@ export function webDriver(base) {
     // window): the real window as the student sees it.
     screenshot: async (path) => execFileSync("import", ["-window", "root", path]),
     navigate: (url) => command("POST", "/url", { url }),
+    /** Drives the session at `next` from now on (the app closed and started again). */
+    useSession: (next) => {
+      base = next;
+    },
   };
   return driver;
 }

@@ -39,6 +39,56 @@ const onScreen = (path) => [
   [path, CRASH],
 ];
 
+const waitOnScreen = (driver, path, timeout) => driver.waitFor(`the ${path} screen`, ...onScreen(path), { timeout });
+
+/** Signs `studentId` in through the sign-in screen; `onForm` runs once the form shows, `onGuide` once the guide does. */
+async function signIn(driver, studentId, { onForm, onGuide } = {}) {
+  await driver.waitFor("the sign-in form", "return !!document.querySelector('#studentId')");
+  await onForm?.();
+  await driver.type("#studentId", studentId);
+  await driver.type("#password", "exam1234");
+  await driver.click("//button[normalize-space()='Login']");
+  await waitOnScreen(driver, "/dashboard");
+  await driver.waitFor("the exam info", "return document.querySelector('#notification')?.textContent.includes('Exam info loaded successfully')");
+  // A student who has not seen the exam guide meets it over the dashboard, and skips it.
+  if (await driver.eval("return !!document.querySelector('[data-guide]')")) {
+    await onGuide?.();
+    await driver.click("//*[@data-guide]//button[normalize-space()='Skip']");
+    await driver.waitFor("the guide to close", "return !document.querySelector('[data-guide]')");
+  }
+}
+
+/**
+ * From the dashboard through the briefing (its wait, Begin pressed again while the server says the
+ * wait is not over, the countdown) to the exam screen; `shot` names the briefing's screenshots.
+ */
+async function beginPaper(driver, paperLabel, shot) {
+  await driver.choose("//select[contains(@class, 'dashboard-select')]", paperLabel);
+  const startButton = "//button[contains(normalize-space(), 'Start Test') or contains(normalize-space(), 'Resume Test')]";
+  await driver.waitFor("the start button", "return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue?.disabled === false", [startButton]);
+  await driver.click(startButton);
+  await waitOnScreen(driver, "/briefing");
+  await driver.waitFor("the briefing", "return !!document.querySelector('.briefing-begin')");
+  await driver.screenshot(shot("briefing"));
+  await driver.click(".briefing-confirm input");
+  for (let tries = 0; ; tries++) {
+    await driver.waitFor("Begin to be enabled", "return document.querySelector('.briefing-begin')?.disabled === false", [], { timeout: 40000 });
+    await driver.click(".briefing-begin");
+    const outcome = await driver.waitFor(
+      "Begin's answer",
+      `if (document.querySelector('.begin-countdown')) return 'counting';
+       if (/^Please wait \\d+s…$/.test(document.querySelector('.briefing-begin')?.textContent.trim() ?? '')) return 'waiting';
+       return null;`,
+    );
+    if (outcome === "counting") break;
+    assert.ok(tries < 2, "Begin kept being refused");
+  }
+  await driver.screenshot(shot("countdown"));
+  await driver.waitFor("the exam screen", "return location.pathname === '/exam' && !!document.querySelector('.question-block')", [], {
+    timeout: 15000,
+  });
+}
+
 /** An essay of at least 2,000 characters typed in pieces, with the cursor moved between them. */
 function essayPlan() {
   const sentences = [
@@ -75,24 +125,17 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
     const text = await driver.eval("return document.body.innerText");
     assert.ok(!text.includes(CRASH), `the crash screen showed ${where}`);
   };
-  const waitOn = (path, timeout) => driver.waitFor(`the ${path} screen`, ...onScreen(path), { timeout });
+  const waitOn = (path, timeout) => waitOnScreen(driver, path, timeout);
 
   // Sign-in.
   await start();
-  await driver.waitFor("the sign-in form", "return !!document.querySelector('#studentId')");
-  await count();
-  await driver.screenshot(shot("sign-in"));
-  await driver.type("#studentId", studentId);
-  await driver.type("#password", "exam1234");
-  await driver.click("//button[normalize-space()='Login']");
-  await waitOn("/dashboard");
-  await driver.waitFor("the exam info", "return document.querySelector('#notification')?.textContent.includes('Exam info loaded successfully')");
-  // A student who has not seen the exam guide meets it over the dashboard, and skips it.
-  if (await driver.eval("return !!document.querySelector('[data-guide]')")) {
-    await driver.screenshot(shot("guide"));
-    await driver.click("//*[@data-guide]//button[normalize-space()='Skip']");
-    await driver.waitFor("the guide to close", "return !document.querySelector('[data-guide]')");
-  }
+  await signIn(driver, studentId, {
+    onForm: async () => {
+      await count();
+      await driver.screenshot(shot("sign-in"));
+    },
+    onGuide: () => driver.screenshot(shot("guide")),
+  });
   await driver.screenshot(shot("dashboard"));
 
   // The paper selector flipped with the arrow keys, fast: every change redraws the dashboard.
@@ -115,30 +158,7 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   await noCrash("after back steps");
 
   // Paper 1 (one question per page): the briefing's wait and countdown.
-  await driver.choose("//select[contains(@class, 'dashboard-select')]", "Paper 1");
-  const startButton = "//button[contains(normalize-space(), 'Start Test') or contains(normalize-space(), 'Resume Test')]";
-  await driver.waitFor("the start button", "return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue?.disabled === false", [startButton]);
-  await driver.click(startButton);
-  await waitOn("/briefing");
-  await driver.waitFor("the briefing", "return !!document.querySelector('.briefing-begin')");
-  await driver.screenshot(shot("briefing"));
-  await driver.click(".briefing-confirm input");
-  for (let tries = 0; ; tries++) {
-    await driver.waitFor("Begin to be enabled", "return document.querySelector('.briefing-begin')?.disabled === false", [], { timeout: 40000 });
-    await driver.click(".briefing-begin");
-    const outcome = await driver.waitFor(
-      "Begin's answer",
-      `if (document.querySelector('.begin-countdown')) return 'counting';
-       if (/^Please wait \\d+s…$/.test(document.querySelector('.briefing-begin')?.textContent.trim() ?? '')) return 'waiting';
-       return null;`,
-    );
-    if (outcome === "counting") break;
-    assert.ok(tries < 2, "Begin kept being refused");
-  }
-  await driver.screenshot(shot("countdown"));
-  await driver.waitFor("the exam screen", "return location.pathname === '/exam' && !!document.querySelector('.question-block')", [], {
-    timeout: 15000,
-  });
+  await beginPaper(driver, "Paper 1", shot);
   await peak("up to the exam");
   await driver.screenshot(shot("exam"));
 
@@ -265,5 +285,72 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   await driver.screenshot(shot("result-review"));
   await noCrash("on the result");
   await peak("on the result");
+  return figures;
+}
+
+/**
+ * The second road: Paper 2 (a whole section on one page) under an invigilator. An option chosen,
+ * saved, kept over a restart of the app (`restart()` closes it and opens it again on the same
+ * computer, its storage kept); the invigilator's pause, resume and extension, then the
+ * invigilator's hand-in ending on the result. `invigilate(sessionId, action, body)` sends an order.
+ */
+export async function walkInvigilatedPaper(driver, { serverUrl, shot, studentId = "CRA/2026/002", start, restart, invigilate }) {
+  const figures = {};
+  await start();
+  await signIn(driver, studentId);
+  await beginPaper(driver, "Paper 2", (name) => shot(`paper2-${name}`));
+  const blocks = await driver.eval("return document.querySelectorAll('.question-block').length");
+  assert.ok(blocks > 1, `the whole section shows on one page (${blocks} question shown)`);
+  await driver.screenshot(shot("paper2-exam"));
+
+  // An option in the section, carried to the server by the autosave.
+  const option = await driver.eval("return document.querySelector('.question-block .question-options input[type=radio]').value");
+  await driver.click(".question-block .question-options .cbt-radio label");
+  await driver.waitFor("the option chosen", "return document.querySelector('.question-block .question-options input[type=radio]').checked");
+  const savedFrom = Date.now();
+  for (;;) {
+    const session = await serverSession(serverUrl, studentId, "type-paper-2");
+    if (session.responses.some((r) => r.answer === option)) break;
+    assert.ok(Date.now() - savedFrom < 30000, "the server never got the option");
+    await sleep(500);
+  }
+  const { sessionId } = await driver.eval("return JSON.parse(localStorage.getItem('exam'))");
+  assert.ok(sessionId, "the exam screen holds its session");
+
+  // The app closed and opened again: signed in once more, the paper resumes with the option kept.
+  const restartFrom = Date.now();
+  await restart();
+  await signIn(driver, studentId);
+  await beginPaper(driver, "Paper 2", (name) => shot(`paper2-resumed-${name}`));
+  figures["paper 2: restart to the exam again, seconds"] = (Date.now() - restartFrom) / 1000;
+  await driver.waitFor("the option kept over the restart", "return document.querySelector('.question-block .question-options input[type=radio]').checked");
+
+  // The invigilator pauses: the screen is covered until the resume.
+  await invigilate(sessionId, "pause");
+  await driver.waitFor("the pause overlay", "return document.querySelector('#overlay')?.textContent.includes('Assessment Paused')");
+  await driver.screenshot(shot("paper2-paused"));
+  await invigilate(sessionId, "resume");
+  await driver.waitFor("the pause lifted", "return !document.querySelector('#overlay')?.textContent.includes('Assessment Paused')");
+
+  // Two minutes more.
+  const timeLeft = () => driver.eval("return Number(localStorage.getItem('time'))");
+  const before = await timeLeft();
+  const extendFrom = Date.now();
+  await invigilate(sessionId, "extend", { seconds: 120 });
+  await driver.waitFor("the extension's notice", "return document.querySelector('#notification')?.textContent.includes(arguments[0])", [
+    "The invigilator has extended your exam time.",
+  ]);
+  const after = await timeLeft();
+  const passed = Math.ceil((Date.now() - extendFrom) / 1000) + 1;
+  assert.ok(after >= before + 120 - passed, `the time left grew by the extension (${before} s, then ${after} s, ${passed} s later)`);
+
+  // The invigilator hands the paper in: the result follows, and the server holds the option.
+  await invigilate(sessionId, "submit");
+  await waitOnScreen(driver, "/result", 20000);
+  await driver.waitFor("the result", "return !!document.querySelector('[data-screen=\"Result\"]')");
+  await driver.screenshot(shot("paper2-result"));
+  const handedIn = await serverSession(serverUrl, studentId, "type-paper-2");
+  assert.equal(handedIn.status, "SUBMITTED");
+  assert.ok(handedIn.responses.some((r) => r.answer === option), "the hand-in kept the option");
   return figures;
 }

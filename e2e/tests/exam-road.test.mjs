@@ -3,7 +3,8 @@
 import { it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
 import { playwrightDriver } from "../lib/driver.mjs";
-import { walkExamRoad } from "../lib/examRoad.mjs";
+import { walkExamRoad, walkInvigilatedPaper } from "../lib/examRoad.mjs";
+import { invigilate } from "../lib/invigilator.mjs";
 import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 
 const rig = useTestRig();
@@ -15,6 +16,30 @@ it("walks the exam road from sign-in to the result's review", async () => {
       serverUrl: rig.server.url,
       shot: (name) => `${SHOTS}road-chromium-${name}.png`,
       start: () => page.goto(rig.app.url + "/"),
+    });
+    console.log(JSON.stringify(figures, null, 1));
+  } finally {
+    await context.close();
+  }
+});
+
+it("walks Paper 2 under an invigilator, over a restart, to the invigilator's hand-in", async () => {
+  const { context, page } = await openPage(rig.browser, { width: 1366, height: 768 });
+  try {
+    const driver = playwrightDriver(page);
+    const figures = await walkInvigilatedPaper(driver, {
+      serverUrl: rig.server.url,
+      shot: (name) => `${SHOTS}road-chromium-${name}.png`,
+      start: () => page.goto(rig.app.url + "/"),
+      // The window closed and opened again: a new page of the same browser profile.
+      restart: async () => {
+        const pages = context.pages();
+        const next = await context.newPage();
+        for (const open of pages) await open.close({ runBeforeUnload: true });
+        driver.usePage(next);
+        await next.goto(rig.app.url + "/");
+      },
+      invigilate: (sessionId, action, body) => invigilate(rig.server.url, sessionId, action, body),
     });
     console.log(JSON.stringify(figures, null, 1));
   } finally {

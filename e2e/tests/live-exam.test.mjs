@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
+import { invigilate as invigilateOn } from "../lib/invigilator.mjs";
 import { graphql, signIn } from "../lib/graphql.mjs";
 import { skipExamGuide } from "../lib/flows.mjs";
 import { E2E_ADMIN_TOKEN, E2E_SERVER_PORT, startReferenceServer } from "../lib/referenceServer.mjs";
@@ -22,16 +23,7 @@ after(() => {
   rmSync(dir, { recursive: true, force: true });
 });
 
-async function invigilate(sessionId, action, body) {
-  const res = await fetch(`${rig.server.url}/invigilator/sessions/${sessionId}/${action}`, {
-    method: "POST",
-    headers: { authorization: `Bearer ${E2E_ADMIN_TOKEN}`, "content-type": "application/json" },
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  const text = await res.text();
-  assert.equal(res.status, 200, `${action}: ${text}`);
-  return JSON.parse(text).session;
-}
+const invigilate = (sessionId, action, body) => invigilateOn(rig.server.url, sessionId, action, body);
 
 async function sessionsOf(examTypeId) {
   const res = await fetch(`${rig.server.url}/invigilator/exam-types/${examTypeId}/sessions`, {
