@@ -5,7 +5,8 @@
 // presses. Prints the time of each kind of work per client, in milliseconds.
 //
 //   node e2e/bench/webdriver-clients.mjs [rounds]   (needs DISPLAY and build/host/tav-cbt-automation)
-import { Builder, By, Key } from "selenium-webdriver";
+import { By, Capabilities, Key, WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 import { webDriver } from "../lib/driver.mjs";
 import { hostBinary, makeHostEnvironment } from "../host/lib/hostEnvironment.mjs";
 import { newSession, startDriver, waitFor } from "../host/lib/webdriver.mjs";
@@ -74,13 +75,16 @@ try {
       await session.delete();
     }
     {
-      const session = await new Builder()
-        .usingServer(service.base)
-        .withCapabilities({ "webkitgtk:browserOptions": { binary: hostBinary, args: [] } })
-        .build();
+      // No browser name: WebKit's driver starts the binary it is given, whatever it is called.
+      const session = WebDriver.createSession(
+        new Executor(new HttpClient(service.base)),
+        new Capabilities({ "webkitgtk:browserOptions": { binary: hostBinary, args: [] } }),
+      );
       await waitFor("the sign-in form", () => session.executeScript("return !!document.querySelector('#studentId')"));
       results["selenium-webdriver"].push(await work(seleniumClient(session)));
-      await session.quit();
+      // The host ends with its window, so the driver may answer the end of the session with
+      // "no such window"; the session is over either way.
+      await session.quit().catch(() => {});
     }
   }
 } finally {
