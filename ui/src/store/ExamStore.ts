@@ -1,24 +1,15 @@
 import { createSlice, type PayloadAction } from "@reduxjs/toolkit";
 
-import type { ExamMeta } from "../components/exam/records/examRecords";
-
-export type { ExamMeta };
-
-/** One answer entry of the responses (the three-level list parallel to the paper). */
-export interface ResponseEntry {
-  subjectId?: string;
-  sectionId?: string;
-  id?: string;
-  answer?: unknown;
-}
+import type { ExamMeta, ExamResult, QuestionPaper, Responses } from "../components/exam/records/examRecords";
 
 export interface ExamState {
   exam: ExamMeta;
-  questions: unknown[];
-  responses: ResponseEntry[][][];
+  questions: QuestionPaper;
+  responses: Responses;
   /** Seconds left; null after `setExam` with a meta that carries no time. */
   time: number | null;
-  result: unknown;
+  /** `{}` (no grades) until a paper is handed in. */
+  result: ExamResult;
   paused: boolean;
   isDirty: boolean;
   lastSyncedAt: number | null;
@@ -29,7 +20,7 @@ export const initialExamState: ExamState = {
   questions: [],
   responses: [],
   time: 0,
-  result: [],
+  result: {},
   paused: false,
   isDirty: false,
   lastSyncedAt: null,
@@ -39,7 +30,7 @@ export interface SetResponsePayload {
   subject: number;
   section: number;
   question: number;
-  response: unknown;
+  response: string | null;
 }
 
 const examSlice = createSlice({
@@ -50,10 +41,10 @@ const examSlice = createSlice({
       state.exam = action.payload;
       state.time = typeof action.payload.time === "number" ? action.payload.time : null;
     },
-    setExamQuestions(state, action: PayloadAction<unknown[]>) {
+    setExamQuestions(state, action: PayloadAction<QuestionPaper>) {
       state.questions = action.payload;
     },
-    setResponses(state, action: PayloadAction<ResponseEntry[][][]>) {
+    setResponses(state, action: PayloadAction<Responses>) {
       state.responses = action.payload;
     },
     setResponse(state, action: PayloadAction<SetResponsePayload>) {
@@ -70,7 +61,7 @@ const examSlice = createSlice({
     setTimeLeft(state, action: PayloadAction<number>) {
       state.time = action.payload;
     },
-    setResult(state, action: PayloadAction<unknown>) {
+    setResult(state, action: PayloadAction<ExamResult>) {
       state.result = action.payload;
     },
     setPaused(state, action: PayloadAction<boolean>) {

@@ -10,44 +10,87 @@ function freshStorage(entries: Record<string, string> = {}): Storage {
   return localStorage;
 }
 
+const entry = (id: string, answer: string | null = null) => ({ subjectId: "p", sectionId: "c", id, answer });
+const paper = [{ id: "p", sections: [{ id: "c", questions: [{ id: "q1", question: "<p>1</p>", questionType: "MCQ", options: ["A", "B"] }] }] }];
+
 describe("start-up from local storage", () => {
   it("gives every slot its fallback when nothing is stored", () => {
     const state = createAppStore(freshStorage()).getState();
-    expect(state.exam).toMatchObject({ exam: {}, questions: [], responses: [], time: 0, result: [] });
+    expect(state.exam).toMatchObject({ exam: {}, questions: [], responses: [], time: 0, result: {} });
     expect(state.exam).toMatchObject({ paused: false, isDirty: false, lastSyncedAt: null });
     expect(state.student.student).toEqual({});
   });
 
+  const slotOf = (state: ReturnType<ReturnType<typeof createAppStore>["getState"]>, key: string): unknown =>
+    key === "student" ? state.student.student : state.exam[key as "exam"];
+  const fallbackOf: Record<string, unknown> = { exam: {}, questions: [], responses: [], time: 0, result: {}, student: {} };
+
+  // Each row: a stored value that must not reach the screens. Unparsable text, a value of another
+  // slot's kind, and a record whose fields a screen reads have the wrong type (written by an older
+  // build, damaged, or by another page of the same origin).
   it.each([
-    ["exam", "{not json", "exam", {}],
-    ["questions", "[1,", "questions", []],
-    ["responses", "undefined", "responses", []],
-    ["time", "NaN", "time", 0],
-    ["student", "", "student", {}],
-    // Parsable but of a shape no screen can use: treated like unreadable data.
-    ["responses", "42", "responses", []],
-    ["exam", "[1,2]", "exam", {}],
-  ])("removes an unreadable %s (%j) and falls back", (key, stored, slot, fallback) => {
+    ["exam", "{not json"],
+    ["exam", "[1,2]"],
+    ["exam", JSON.stringify({ name: 42 })],
+    ["exam", JSON.stringify({ name: "Physics", sessionId: 7 })],
+    ["exam", JSON.stringify({ name: "Physics", questionIds: "sp1" })],
+    ["exam", JSON.stringify({ name: "Physics", questionIds: ["sp1", 2] })],
+    ["exam", JSON.stringify({ name: "Physics", lastTarget: { subject: 0, section: "a", question: 0 } })],
+    ["exam", JSON.stringify({ name: "Physics", time: "600" })],
+    ["exam", JSON.stringify({ name: "Physics", cass: "cass-1" })],
+    ["questions", "[1,"],
+    ["questions", JSON.stringify({ 0: paper[0] })],
+    ["questions", JSON.stringify([{ id: "p", sections: null }])],
+    ["questions", JSON.stringify([{ id: "p", sections: [{ id: "c" }] }])],
+    ["questions", JSON.stringify([{ id: "p", sections: [{ id: "c", questions: [{ id: "q1", question: "x" }] }] }])],
+    ["questions", JSON.stringify([{ ...paper[0], sections: [{ id: "c", questions: [{ ...paper[0].sections[0].questions[0], options: "A" }] }] }])],
+    ["responses", "undefined"],
+    ["responses", "42"],
+    ["responses", JSON.stringify([[{ id: "q1", answer: "A" }]])],
+    ["responses", JSON.stringify([[[{ id: "q1", answer: "A" }]]])],
+    ["responses", JSON.stringify([[[{ ...entry("q1"), answer: 3 }]]])],
+    ["responses", JSON.stringify([[[entry("q1"), null]]])],
+    ["time", "NaN"],
+    ["time", '"600"'],
+    ["result", "[]"],
+    ["result", "null"],
+    ["result", JSON.stringify({ grades: 5 })],
+    ["result", JSON.stringify({ grades: [{ id: "g" }, "x"] })],
+    ["result", JSON.stringify({ grades: [], review: {} })],
+    ["student", ""],
+    ["student", "[]"],
+    ["student", JSON.stringify({ id: 5 })],
+    ["student", JSON.stringify({ firstName: ["Ada"] })],
+    ["student", JSON.stringify({ school: "sch-1" })],
+    ["student", JSON.stringify({ class: { class: { class: "1" } } })],
+    ["student", JSON.stringify({ school: { educationSystem: { classes: [1, 2] } } })],
+  ])("removes an unusable %s (%s) and falls back", (key, stored) => {
     const storage = freshStorage({ [key]: stored, token: "t" });
     const state = createAppStore(storage).getState();
-    const value = slot === "student" ? state.student.student : state.exam[slot as "exam"];
-    expect(value).toEqual(fallback);
+    expect(slotOf(state, key)).toEqual(fallbackOf[key]);
     expect(storage.getItem(key)).toBeNull();
     expect(storage.getItem("token")).toBe("t");
   });
 
-  it("restores stored slots", () => {
+  it("restores stored slots, keeping fields the records do not name", () => {
+    const meta = { name: "Mock WAEC", sessionId: "s1", questionIds: ["p"], lastTarget: { subject: 0, section: 0, question: 0 }, extra: 1 };
+    const result = { grades: { id: "g", percentage: null }, review: [], timeTaken: 60 };
+    const student = { id: "st", firstName: "ada", lastName: null, school: { name: "Crane", educationSystem: { classes: ["jss1"] } } };
     const storage = freshStorage({
-      exam: JSON.stringify({ name: "Mock WAEC" }),
+      exam: JSON.stringify(meta),
       time: "1200",
-      responses: JSON.stringify([[[{ id: "q1", answer: "A" }]]]),
-      student: JSON.stringify({ firstName: "ada" }),
+      questions: JSON.stringify(paper),
+      responses: JSON.stringify([[[entry("q1", "A")]]]),
+      result: JSON.stringify(result),
+      student: JSON.stringify(student),
     });
     const state = createAppStore(storage).getState();
-    expect(state.exam.exam).toEqual({ name: "Mock WAEC" });
+    expect(state.exam.exam).toEqual(meta);
     expect(state.exam.time).toBe(1200);
-    expect(state.exam.responses[0][0][0]).toEqual({ id: "q1", answer: "A" });
-    expect(state.student.student).toEqual({ firstName: "ada" });
+    expect(state.exam.questions).toEqual(paper);
+    expect(state.exam.responses[0][0][0]).toEqual(entry("q1", "A"));
+    expect(state.exam.result).toEqual(result);
+    expect(state.student.student).toEqual(student);
   });
 });
 
@@ -108,7 +151,7 @@ describe("exam actions", () => {
     const store = createAppStore(storage);
     store.dispatch(setStudent({ firstName: "Ada" }));
     store.dispatch(setExam({ name: "Physics", sessionId: "s1", time: 60 }));
-    store.dispatch(setResponses([[[{ id: "q", answer: null }]]]));
+    store.dispatch(setResponses([[[entry("q")]]]));
     store.dispatch(setResponse({ subject: 0, section: 0, question: 0, response: "A" }));
     store.dispatch(setTimeLeft(30));
     expect(storage.getItem("unsavedAnswers:s1")).toBe('{"q":"A"}');

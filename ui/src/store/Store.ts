@@ -24,6 +24,7 @@ import {
   STORAGE_KEYS,
   writeStored,
 } from "./persistence";
+import type { Responses } from "../components/exam/records/examRecords";
 import { forgetUnsavedAnswers, overlayUnsavedAnswers, readUnsavedAnswers, recordUnsavedAnswer } from "./unsavedAnswers";
 
 const rootReducer = combineReducers({
@@ -54,7 +55,7 @@ export function flushPendingStorageWrites(): void {
  * hidden; at start-up the unsaved answers are put back over that copy, so nothing typed is lost.
  */
 function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootState> {
-  let pending: unknown = null;
+  let pending: Responses | null = null;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const cancel = () => {
     pending = null;
@@ -91,8 +92,8 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
       const { subject, section, question } = action.payload;
       const entry = exam.responses[subject]?.[section]?.[question];
       const sessionId = exam.exam.sessionId;
-      if (sessionId && typeof entry?.id === "string") {
-        recordUnsavedAnswer(sessionId, entry.id, (entry.answer as string | null | undefined) ?? null, storage);
+      if (sessionId && entry) {
+        recordUnsavedAnswer(sessionId, entry.id, entry.answer, storage);
       }
     } else if (setTimeLeft.match(action)) {
       writeStored(STORAGE_KEYS.time, exam.time, storage);
@@ -122,7 +123,7 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
  * read back after a reload it would be sent to the server over newer answers, while without it the
  * briefing fetches the server's copy again.
  */
-function writeResponses(responses: unknown, storage: Storage | undefined): void {
+function writeResponses(responses: Responses, storage: Storage | undefined): void {
   if (!writeStored(STORAGE_KEYS.responses, responses, storage)) removeStored([STORAGE_KEYS.responses], storage);
 }
 
@@ -132,18 +133,11 @@ export const STORAGE_FULL_MESSAGE =
 /** Builds the store, reading every persisted slot from `storage` once. */
 export function createAppStore(storage: Storage | undefined = safeLocalStorage()) {
   const stored = readStoredSlots(storage);
+  // Answers typed after the last whole-responses copy was written are put back over it.
   const sessionId = stored.exam.sessionId;
-  let responses = stored.responses;
-  if (typeof sessionId === "string") {
-    try {
-      responses = overlayUnsavedAnswers(
-        stored.responses as { id: string; answer: string | null }[][][],
-        readUnsavedAnswers(sessionId, storage),
-      ).responses;
-    } catch {
-      // A responses copy of an unexpected shape is used as it is; the briefing can refetch it.
-    }
-  }
+  const responses = sessionId
+    ? overlayUnsavedAnswers(stored.responses, readUnsavedAnswers(sessionId, storage)).responses
+    : stored.responses;
   const store = configureStore({
     reducer: rootReducer,
     preloadedState: {
@@ -151,7 +145,7 @@ export function createAppStore(storage: Storage | undefined = safeLocalStorage()
         ...initialExamState,
         exam: stored.exam,
         questions: stored.questions,
-        responses: responses as typeof initialExamState.responses,
+        responses,
         time: stored.time,
         result: stored.result,
       },

@@ -1,15 +1,16 @@
 import { createSlice, type PayloadAction } from "@reduxjs/toolkit";
-
-/** The student record as the server returned it at sign-in; its shapes belong to the sign-in screen. */
-export type StudentRecord = Record<string, unknown>;
+import type { StudentRecord } from "../components/exam/records/examRecords";
 
 export interface StudentState {
+  /** `{}` when no one is signed in. */
   student: StudentRecord;
 }
 
+const initialStudentState: StudentState = { student: {} };
+
 const studentSlice = createSlice({
   name: "student",
-  initialState: { student: {} } as StudentState,
+  initialState: initialStudentState,
   reducers: {
     setStudent(state, action: PayloadAction<StudentRecord>) {
       state.student = action.payload;

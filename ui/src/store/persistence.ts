@@ -1,3 +1,11 @@
+import type { ExamMeta, ExamResult, QuestionPaper, Responses, StudentRecord } from "../components/exam/records/examRecords";
+import {
+  isExamMeta,
+  isExamResult,
+  isQuestionPaper,
+  isResponses,
+  isStudentRecord,
+} from "../components/exam/records/recordShapes";
 import { SafeJSONParse, safeLocalStorage } from "../helpers/SafeJSONParse";
 
 /** Local-storage keys the store mirrors; the other keys of the UI are owned by their screens. */
@@ -20,31 +28,37 @@ export const EXAM_STORAGE_KEYS = [
   STORAGE_KEYS.time,
 ] as const;
 
-const isPlainObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
-
+/** The persisted slots as read at start-up, each of its record's type. */
 export interface StoredSlots {
-  exam: Record<string, unknown>;
-  questions: unknown[];
-  responses: unknown[];
+  exam: ExamMeta;
+  questions: QuestionPaper;
+  responses: Responses;
   time: number;
-  result: unknown;
-  student: Record<string, unknown>;
+  result: ExamResult;
+  student: StudentRecord;
 }
+
+/** What each slot holds when nothing usable is stored: no exam, no paper, no answers, no result, no student. */
+export const slotFallbacks = (): StoredSlots => ({ exam: {}, questions: [], responses: [], time: 0, result: {}, student: {} });
+
+const isTime = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
 
 /**
  * Reads every persisted slot once. A missing key gives the slot's fallback; an unparsable value,
- * or one of a shape the screens cannot use (a list where an object belongs), is removed and gives
- * the fallback.
+ * or one not of the slot's record shape (a list where an object belongs, a field of the wrong
+ * type), is removed and gives the fallback.
  */
 export function readStoredSlots(storage: Storage | undefined = safeLocalStorage()): StoredSlots {
+  const fallbacks = slotFallbacks();
+  const read = <K extends keyof StoredSlots>(key: K, accept: (value: unknown) => value is StoredSlots[K]) =>
+    SafeJSONParse(STORAGE_KEYS[key], fallbacks[key], accept, storage);
   return {
-    exam: SafeJSONParse(STORAGE_KEYS.exam, {}, isPlainObject, storage),
-    questions: SafeJSONParse<unknown[]>(STORAGE_KEYS.questions, [], Array.isArray, storage),
-    responses: SafeJSONParse<unknown[]>(STORAGE_KEYS.responses, [], Array.isArray, storage),
-    time: SafeJSONParse(STORAGE_KEYS.time, 0, (v) => typeof v === "number" && Number.isFinite(v), storage),
-    result: SafeJSONParse<unknown>(STORAGE_KEYS.result, [], (v) => typeof v === "object" && v !== null, storage),
-    student: SafeJSONParse(STORAGE_KEYS.student, {}, isPlainObject, storage),
+    exam: read("exam", isExamMeta),
+    questions: read("questions", isQuestionPaper),
+    responses: read("responses", isResponses),
+    time: read("time", isTime),
+    result: read("result", isExamResult),
+    student: read("student", isStudentRecord),
   };
 }
 

@@ -267,7 +267,7 @@ describe("practice with no real exam, or none worth keeping", () => {
     expect(storage.getItem(PRACTICE_BACKUP_KEY)).toBeNull();
     practise(store);
     leavePractice(store, storage);
-    expect(realSection(store)).toEqual({ exam: {}, questions: [], responses: [], time: 0, result: [] });
+    expect(realSection(store)).toEqual({ exam: {}, questions: [], responses: [], time: 0, result: {} });
     for (const key of ["exam", "questions", "responses", "time", "result"]) expect(storage.getItem(key)).toBeNull();
   });
 
@@ -316,7 +316,7 @@ describe("a full local storage", () => {
 });
 
 describe("restorePracticeBackup", () => {
-  const good = { exam: REAL_META, questions: REAL_PAPER, responses: [], time: 5, result: [], paused: true, isDirty: true, lastSyncedAt: 9 };
+  const good = { exam: REAL_META, questions: REAL_PAPER, responses: [], time: 5, result: {}, paused: true, isDirty: true, lastSyncedAt: 9 };
   it.each([
     ["not an object", "backup"],
     ["a list", [good]],
@@ -325,13 +325,15 @@ describe("restorePracticeBackup", () => {
     ["a meta without a session", { ...good, exam: { name: "x" } }],
     ["questions not a list", { ...good, questions: {} }],
     ["responses not a list", { ...good, responses: "[]" }],
+    ["a paper without its sections", { ...good, questions: [{ id: "p" }] }],
+    ["responses entries without their ids", { ...good, responses: [[[{ answer: "A" }]]] }],
   ])("refuses %s", (_name, value) => {
     expect(restorePracticeBackup(value)).toBeNull();
   });
 
   it("fills what is missing with the store's fallbacks", () => {
     expect(restorePracticeBackup({ exam: REAL_META, questions: [], responses: [] })).toEqual({
-      exam: REAL_META, questions: [], responses: [], time: null, result: [], paused: false, isDirty: false, lastSyncedAt: null,
+      exam: REAL_META, questions: [], responses: [], time: null, result: {}, paused: false, isDirty: false, lastSyncedAt: null,
     });
   });
 

@@ -7,6 +7,7 @@
 //
 // The tutorial's paper, its key and its scorer live here too: no server takes part in it.
 import type { ExamMeta, Grade, QuestionPaper, Responses } from "../components/exam/records/examRecords";
+import { isExamMeta, isExamResult, isQuestionPaper, isResponses } from "../components/exam/records/recordShapes";
 import { flattenResponses } from "../components/exam/records/responses";
 import { safeLocalStorage } from "../helpers/SafeJSONParse";
 import {
@@ -199,15 +200,15 @@ const isObject = (v: unknown): v is Record<string, unknown> => typeof v === "obj
  * own fallbacks for what is missing.
  */
 export function restorePracticeBackup(value: unknown): ExamState | null {
-  if (!isObject(value) || !isObject(value.exam) || !isResumableRealExam(value.exam as ExamMeta)) return null;
-  if (!Array.isArray(value.questions) || !Array.isArray(value.responses)) return null;
+  if (!isObject(value) || !isExamMeta(value.exam) || !isResumableRealExam(value.exam)) return null;
+  if (!isQuestionPaper(value.questions) || !isResponses(value.responses)) return null;
   const time = typeof value.time === "number" && Number.isFinite(value.time) ? value.time : null;
   return {
-    exam: value.exam as ExamMeta,
+    exam: value.exam,
     questions: value.questions,
-    responses: value.responses as ExamState["responses"],
+    responses: value.responses,
     time,
-    result: value.result === undefined ? initialExamState.result : value.result,
+    result: isExamResult(value.result) ? value.result : initialExamState.result,
     paused: value.paused === true,
     isDirty: value.isDirty === true,
     lastSyncedAt: typeof value.lastSyncedAt === "number" ? value.lastSyncedAt : null,

@@ -4,6 +4,7 @@ import { Link, useNavigate } from "react-router";
 import { setExam } from "../../store/ExamStore";
 import { resetNotification, setNotification } from "../../store/NotificationStore";
 import { settleAfterPractice } from "../../store/practiceExam";
+import { selectStudent } from "../../store/selectors";
 import { useAppDispatch, useAppSelector, type AppStore } from "../../store/Store";
 import { useBackStepLock } from "../hooks/useBackStepLock";
 import { NameCase } from "../helpers/casing";
@@ -19,10 +20,9 @@ import {
   ineligibleReason,
   startButtonOf,
   startRefusal,
-  type ExamInfo,
-  type StudentInfo,
 } from "./dashboardRules";
-import { examMetaFromDashboard, type ExamInfo as RecordsExamInfo, type ExamPaperInfo } from "../exam/records/examMeta";
+import { examMetaFromDashboard } from "../exam/records/examMeta";
+import type { ExamInfo } from "../exam/records/examRecords";
 import { StudentDetails } from "./StudentDetails";
 import { useExamInfo } from "./useExamInfo";
 import { NO_PAPER, usePaperChoice } from "./usePaperChoice";
@@ -39,8 +39,7 @@ export default function DashboardScreen() {
   // it), the real exam it displaced is put back first.
   const store = useStore() as AppStore;
   useEffect(() => settleAfterPractice(store), [store]);
-  const record = useAppSelector((state) => state.student.student);
-  const student = record as StudentInfo & { lastName?: string };
+  const student = useAppSelector(selectStudent);
   const examId = activeExamId(student);
   const { exam, loading } = useExamInfo(examId, student.class?.class?.class);
 
@@ -59,7 +58,7 @@ export default function DashboardScreen() {
     const paper = exam?.types?.find((t) => t.id === paperId);
     if (!exam || !paper) return;
     dispatch(resetNotification());
-    dispatch(setExam(examMetaFromDashboard(exam as RecordsExamInfo, paper as ExamPaperInfo, questionIds)));
+    dispatch(setExam(examMetaFromDashboard(exam, paper, questionIds)));
     navigate("/briefing");
   }
 

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { useNavigate } from "react-router";
+import { selectStudent } from "../../store/selectors";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
 import { className, FullName, GetAge, NameCase } from "../helpers/casing";
 import { countAnswersLostByLogout, logoutSequence } from "../login/logout";
@@ -7,21 +8,11 @@ import "../styles/dashboard/StudentDetails.css";
 import { PersonIcon } from "../ui/icons";
 import { LogoutConfirm } from "./LogoutConfirm";
 
-interface StudentRecordView {
-  firstName?: string;
-  lastName?: string;
-  image?: string | null;
-  dob?: string | null;
-  sex?: string | null;
-  department?: string | null;
-  class?: { class?: { class?: number } | null } | null;
-}
-
 /** The signed-in student's panel: photo, name, personal details and the way out. */
 export function StudentDetails() {
   const dispatch = useAppDispatch();
   const navigate = useNavigate();
-  const record = useAppSelector((state) => state.student.student);
+  const student = useAppSelector(selectStudent);
   // Answers that never reached the server would go with the local storage: the student is asked first.
   const [losing, setLosing] = useState(0);
   const logOut = () => void logoutSequence(navigate, dispatch);
@@ -30,12 +21,11 @@ export function StudentDetails() {
     if (count > 0) setLosing(count);
     else logOut();
   };
-  const student = record as StudentRecordView;
   const rows: [string, string][] = [
     ["Full Name:", FullName(student)],
     ["Age:", student.dob ? String(GetAge(student.dob)) : ""],
     ["Sex:", NameCase(student.sex)],
-    ["Class:", className(record, student.class?.class?.class)],
+    ["Class:", className(student, student.class?.class?.class)],
     ["Department:", student.department ? NameCase(student.department) : ""],
   ];
 

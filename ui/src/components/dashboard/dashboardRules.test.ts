@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { startButtonOf, type ExamInfo, type SessionInfo } from "./dashboardRules";
+import type { ExamInfo } from "../exam/records/examRecords";
+import { startButtonOf, type SessionInfo } from "./dashboardRules";
 
 const exam = (maxAttempts: number | null): ExamInfo => ({ id: "e", name: "exam", settings: { access: { maxAttempts } } });
 const session = (status: SessionInfo["status"], attemptNumber: number | null, attemptLimit?: number): SessionInfo => ({

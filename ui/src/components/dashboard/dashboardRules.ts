@@ -1,44 +1,6 @@
 // What the dashboard derives from the exam info, the chosen paper's session and the student
 // record. The server enforces the same access rules; these only explain early.
-
-export interface IdRef {
-  id: string;
-}
-
-export interface SubjectPaperInfo {
-  id: string;
-  paper?: string | null;
-  subject?: { id?: string | null; name?: string | null } | null;
-  totalQuestions?: number | null;
-}
-
-export interface PaperInfo {
-  id: string;
-  type: string;
-  timeAllowed: number;
-  questions?: SubjectPaperInfo[] | null;
-  settings?: unknown;
-  isActive?: boolean | null;
-}
-
-export interface ExamInfo {
-  id: string;
-  name: string;
-  instructions?: string | null;
-  examCategory?: string | null;
-  cass?: unknown;
-  term?: unknown;
-  settings?: {
-    access?: {
-      maxAttempts?: number | null;
-      allowedClasses?: IdRef[] | null;
-      allowedStudents?: IdRef[] | null;
-      excludedStudents?: IdRef[] | null;
-    } | null;
-    [group: string]: unknown;
-  } | null;
-  types?: PaperInfo[] | null;
-}
+import type { ExamInfo, PaperInfo, StudentRecord } from "../exam/records/examRecords";
 
 export interface SessionInfo {
   status: "NOT_STARTED" | "ACTIVE" | "PAUSED" | "SUBMITTED" | "FLAGGED";
@@ -46,16 +8,8 @@ export interface SessionInfo {
   override?: { attemptLimit?: number | null } | null;
 }
 
-export interface StudentInfo {
-  id?: string;
-  isExternalCandidate?: boolean;
-  class?: { class?: { id?: string; class?: number } | null } | null;
-  subjects?: { id: string }[] | null;
-  school?: { activeExam?: { id?: string } | null; activeEntranceExam?: { id?: string } | null } | null;
-}
-
 /** The exam to show: a running entrance exam wins over the regular one; undefined when neither. */
-export function activeExamId(student: StudentInfo): string | undefined {
+export function activeExamId(student: StudentRecord): string | undefined {
   const school = student.school;
   return school?.activeEntranceExam?.id ?? school?.activeExam?.id ?? undefined;
 }
@@ -91,11 +45,11 @@ export function sessionStanding(exam: ExamInfo | undefined, session: SessionInfo
   return "other";
 }
 
-const hasId = (list: IdRef[] | null | undefined, id: string | undefined) =>
+const hasId = (list: readonly { id: string }[] | null | undefined, id: string | undefined) =>
   (list ?? []).some((entry) => entry.id === id);
 
 /** Why the student may not sit the exam, or null. Walk-up candidates skip the list and class checks. */
-export function ineligibleReason(exam: ExamInfo, student: StudentInfo): string | null {
+export function ineligibleReason(exam: ExamInfo, student: StudentRecord): string | null {
   const access = exam.settings?.access;
   if (hasId(access?.excludedStudents, student.id)) {
     return "Your school has removed you from the list of students taking this exam. Please speak to your invigilator.";
@@ -116,7 +70,7 @@ export function ineligibleReason(exam: ExamInfo, student: StudentInfo): string |
  * The subject papers the student sits: all of them for a walk-up candidate or an entrance exam,
  * otherwise those of the student's own subjects.
  */
-export function questionIdsFor(paper: PaperInfo, exam: ExamInfo, student: StudentInfo): string[] {
+export function questionIdsFor(paper: PaperInfo, exam: ExamInfo, student: StudentRecord): string[] {
   const subjectPapers = paper.questions ?? [];
   if (student.isExternalCandidate || exam.examCategory === "ENTRANCE") return subjectPapers.map((q) => q.id);
   const mine = new Set((student.subjects ?? []).map((s) => s.id));
@@ -167,7 +121,7 @@ export function startButtonOf(
 /** Why pressing Start is refused on the client, in the order the checks run; null to go on. */
 export function startRefusal(args: {
   exam: ExamInfo | undefined;
-  student: StudentInfo;
+  student: StudentRecord;
   paperId: string | null;
   session: SessionInfo | null | undefined;
   questionIds: string[];

@@ -7,7 +7,8 @@
 // placeholder). A failed check counts as no session.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { runQuery } from "../query/client";
-import { questionIdsFor, type ExamInfo, type SessionInfo, type StudentInfo } from "./dashboardRules";
+import type { ExamInfo, StudentRecord } from "../exam/records/examRecords";
+import { questionIdsFor, type SessionInfo } from "./dashboardRules";
 import { EXISTING_SESSION } from "./operations";
 
 /** The selector's placeholder value. */
@@ -21,7 +22,7 @@ export interface PaperChoice {
   choosePaper: (value: string) => void;
 }
 
-export function usePaperChoice(exam: ExamInfo | undefined, student: StudentInfo): PaperChoice {
+export function usePaperChoice(exam: ExamInfo | undefined, student: StudentRecord): PaperChoice {
   const [paperId, setPaperId] = useState<string | null>(null);
   const [questionIds, setQuestionIds] = useState<string[]>([]);
   const [session, setSession] = useState<SessionInfo | null>(null);

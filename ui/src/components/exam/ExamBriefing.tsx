@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { useNavigate } from "react-router";
+import { selectExamMeta, selectPaper, selectStudent } from "../../store/selectors";
 import { useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../hooks/useBackStepLock";
 import { StudentDetails } from "../dashboard/StudentDetails";
@@ -11,7 +12,6 @@ import { BeginCountdown } from "./briefing/BeginCountdown";
 import { adviceLines, beginButton, formatDuration, rulesInForce } from "./briefing/briefingRules";
 import { useBeginExam } from "./briefing/useBeginExam";
 import { useBriefingSetup } from "./briefing/useBriefingSetup";
-import type { ExamMeta, QuestionPaper } from "./records/examRecords";
 import { effectiveSettings } from "./records/settings";
 
 /** Whole seconds left until `deadline` on the steady clock. */
@@ -21,11 +21,9 @@ const secsUntil = (deadline: number) => Math.max(0, Math.ceil((deadline - perfor
 export default function ExamBriefing() {
   useBackStepLock();
   const navigate = useNavigate();
-  const meta = useAppSelector((state) => state.exam.exam) as ExamMeta;
-  const paper = useAppSelector((state) => state.exam.questions) as QuestionPaper;
-  const student = useAppSelector((state) => state.student.student) as {
-    school?: { name?: string; branding?: { logo?: string | null } };
-  };
+  const meta = useAppSelector(selectExamMeta);
+  const paper = useAppSelector(selectPaper);
+  const student = useAppSelector(selectStudent);
 
   const [waitDeadline, setWaitDeadline] = useState<number | null>(null);
   const [waitSecsRemaining, setWaitSecsRemaining] = useState(0);

@@ -3,6 +3,7 @@ import { useNavigate } from "react-router";
 import { setDirty } from "../../store/ExamStore";
 import { setNotification } from "../../store/NotificationStore";
 import { readUnsavedAnswers } from "../../store/unsavedAnswers";
+import { selectExamMeta, selectPaper, selectStudent } from "../../store/selectors";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../hooks/useBackStepLock";
 import { NameCase } from "../helpers/casing";
@@ -17,7 +18,7 @@ import { Notes } from "../ui/notes/Notes";
 import { RenderHTML } from "../ui/RenderHTML";
 import { Time } from "./clock/Time";
 import { useLiveOverrides } from "./live/useLiveOverrides";
-import type { ExamMeta, Position, QuestionPaper } from "./records/examRecords";
+import type { Position } from "./records/examRecords";
 import { effectiveSettings } from "./records/settings";
 import { electiveNotice } from "./screen/answers";
 import { sectionLabel, subjectTabLabel } from "./screen/labels";
@@ -41,20 +42,13 @@ import { TimeUpDialog } from "./submission/TimeUpDialog";
 const samePosition = (a: Position, b: Position) =>
   a.subject === b.subject && a.section === b.section && a.question === b.question;
 
-interface StudentView {
-  firstName?: string;
-  lastName?: string;
-  image?: string | null;
-  school?: { name?: string; branding?: { logo?: string | null } };
-}
-
 /** Where the student sits the paper. */
 export default function ExamScreen() {
   useBackStepLock();
   const dispatch = useAppDispatch();
-  const meta = useAppSelector((state) => state.exam.exam) as ExamMeta;
-  const paper = useAppSelector((state) => state.exam.questions) as QuestionPaper;
-  const student = useAppSelector((state) => state.student.student) as StudentView;
+  const meta = useAppSelector(selectExamMeta);
+  const paper = useAppSelector(selectPaper);
+  const student = useAppSelector(selectStudent);
 
   const effective = effectiveSettings(meta);
   const rules: NavigationRules = useMemo(

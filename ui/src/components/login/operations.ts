@@ -1,4 +1,5 @@
 import { gql } from "@apollo/client";
+import type { ExamMeta, StudentRecord } from "../exam/records/examRecords";
 
 export const STUDENT_LOGIN = gql`
   mutation studentLogin($studentId: String!, $password: String!) {
@@ -146,9 +147,9 @@ export const REDEEM_EXAM_CODE = gql`
 `;
 
 export interface StudentLoginData {
-  studentLogin: { token: string; student: Record<string, unknown> } | null;
+  studentLogin: { token: string; student: StudentRecord } | null;
 }
 
 export interface RedeemExamCodeData {
-  redeemExamCode: { token: string; student: Record<string, unknown>; examMeta: Record<string, unknown> } | null;
+  redeemExamCode: { token: string; student: StudentRecord; examMeta: ExamMeta } | null;
 }

@@ -1,9 +1,9 @@
 import { useStore } from "react-redux";
 import { Navigate, useNavigate } from "react-router";
 import { leavePractice, seedPracticeExam } from "../../store/practiceExam";
+import { selectExamMeta, selectResult } from "../../store/selectors";
 import { useAppSelector, type AppStore } from "../../store/Store";
 import { useBackStepLock } from "../hooks/useBackStepLock";
-import type { ExamMeta } from "../exam/records/examRecords";
 import "../styles/practice/Practice.css";
 import { isGeneratedPractice } from "./practiceScoring";
 import { PracticeReview } from "./PracticeReview";
@@ -14,8 +14,8 @@ export default function PracticeResult() {
   useBackStepLock();
   const store = useStore() as AppStore;
   const navigate = useNavigate();
-  const result = useAppSelector((state) => state.exam.result);
-  const meta = useAppSelector((state) => state.exam.exam) as ExamMeta;
+  const result = useAppSelector(selectResult);
+  const meta = useAppSelector(selectExamMeta);
   const items = practiceReviewItems(result);
 
   // Only a practice attempt has a practice result; "Exit" here must never drop a real exam in hand.

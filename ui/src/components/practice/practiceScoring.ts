@@ -8,13 +8,13 @@ import type { RootState } from "../../store/Store";
 import { scorePractice } from "../../store/practiceExam";
 import { serverMessage } from "../helpers/graphqlErrors";
 import { runMutation } from "../query/client";
-import type { ExamMeta, Responses } from "../exam/records/examRecords";
+import type { ExamMeta, ExamResult } from "../exam/records/examRecords";
 import { flattenResponses } from "../exam/records/responses";
 import { SCORE_PRACTICE_EXAM } from "./operations";
 
 export const SCORING_FAILED = "Could not score your practice exam.";
 
-export type ScoringOutcome = { result: unknown } | { error: string };
+export type ScoringOutcome = { result: ExamResult } | { error: string };
 
 /** Whether the meta is a practice compiled by the server. */
 export const isGeneratedPractice = (meta: ExamMeta): boolean => meta.practiceKind === "generated";
@@ -26,15 +26,15 @@ export function practiceTimeTaken(meta: ExamMeta, timeLeft: number | null): numb
 
 /** Scores the practice attempt in `state` from the values current now. */
 export async function scorePracticeAttempt(state: Pick<RootState, "exam">): Promise<ScoringOutcome> {
-  const meta = state.exam.exam as ExamMeta;
-  const responses = state.exam.responses as Responses;
+  const meta = state.exam.exam;
+  const responses = state.exam.responses;
   if (!isGeneratedPractice(meta)) return { result: scorePractice(responses) };
   const input = {
     responses: flattenResponses(responses),
     subjectId: meta.subjectId,
     timeTaken: practiceTimeTaken(meta, state.exam.time),
   };
-  const { data, error } = await runMutation<{ scorePracticeExam: unknown }>(SCORE_PRACTICE_EXAM, { variables: { input } });
+  const { data, error } = await runMutation<{ scorePracticeExam: ExamResult | null }>(SCORE_PRACTICE_EXAM, { variables: { input } });
   if (!error && data?.scorePracticeExam) return { result: data.scorePracticeExam };
   const message = error && error.graphQLErrors.length > 0 ? serverMessage(error) : "";
   return { error: message || SCORING_FAILED };

@@ -1,6 +1,7 @@
-import type { ExamMeta, ExamResult } from "../exam/records/examRecords";
+import type { ExamResult } from "../exam/records/examRecords";
 import { resultGrades } from "../exam/records/result";
 import { NameCase } from "../helpers/casing";
+import { selectExamMeta, selectResult } from "../../store/selectors";
 import { useAppSelector } from "../../store/Store";
 import "../styles/result/GradeTable.css";
 import { GradeBadge, PercentBar } from "./GradeBadge";
@@ -18,8 +19,8 @@ export interface GradeTableProps {
 
 /** The scores of one handed-in paper: the overall figure weighted by marks, and a row per subject. */
 export function GradeTable({ result, showCorrectAnswers }: GradeTableProps) {
-  const stored = useAppSelector((state) => state.exam.result) as ExamResult;
-  const meta = useAppSelector((state) => state.exam.exam) as ExamMeta;
+  const stored = useAppSelector(selectResult);
+  const meta = useAppSelector(selectExamMeta);
   const shown = result ?? stored;
   const showAnswers = showCorrectAnswers ?? gradeShowCorrectAnswers(meta);
   const grades = resultGrades(shown);

@@ -1,8 +1,9 @@
 import { Navigate } from "react-router";
+import { selectExamMeta, selectResult } from "../../store/selectors";
 import { useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../hooks/useBackStepLock";
 import { StudentDetails } from "../dashboard/StudentDetails";
-import type { ExamMeta, ExamResult, ReviewItem } from "../exam/records/examRecords";
+import type { ReviewItem } from "../exam/records/examRecords";
 import { resultHasGrades } from "../exam/records/result";
 import "../styles/result/Result.css";
 import { AnswerReview } from "./AnswerReview";
@@ -18,8 +19,8 @@ const SUBMITTED = "Your response has been submitted successfully. For details on
  */
 export default function ResultScreen() {
   useBackStepLock();
-  const result = useAppSelector((state) => state.exam.result) as ExamResult;
-  const meta = useAppSelector((state) => state.exam.exam) as ExamMeta;
+  const result = useAppSelector(selectResult);
+  const meta = useAppSelector(selectExamMeta);
 
   // Without grades nothing was handed in on this computer: there is nothing to show.
   if (!resultHasGrades(result)) return <Navigate to="/dashboard" replace />;

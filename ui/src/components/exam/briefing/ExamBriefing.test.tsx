@@ -58,7 +58,7 @@ describe("set-up", () => {
     const { store } = arrive();
     await shown("Papers in this exam");
     // Seed 7 with every shuffle on: sections b then a, their questions and options as drawn.
-    expect(order(store.getState().exam.questions as QuestionPaper)).toMatchInlineSnapshot(`
+    expect(order(store.getState().exam.questions)).toMatchInlineSnapshot(`
       [
         "q5:True|False",
         "q4:cat|dog|All of the above",
@@ -130,8 +130,8 @@ describe("set-up", () => {
     const earlier = { grades: [{ id: "g-old", percentage: 12 }], review: [] };
     const { store } = arrive({ stored: { result: JSON.stringify(earlier) } });
     await shown("Papers in this exam");
-    expect(store.getState().exam.result).toEqual([]);
-    expect(localStorage.getItem("result")).toBe("[]");
+    expect(store.getState().exam.result).toEqual({});
+    expect(localStorage.getItem("result")).toBe("{}");
   });
 });
 

@@ -11,12 +11,12 @@ import { useStore } from "react-redux";
 import { useNavigate } from "react-router";
 import { setExam } from "../../../store/ExamStore";
 import { setNotification } from "../../../store/NotificationStore";
+import { selectExamMeta } from "../../../store/selectors";
 import type { AppStore } from "../../../store/Store";
 import type { OperationError } from "../../helpers/graphqlErrors";
 import { newNotification } from "../../helpers/notification";
 import { runMutation } from "../../query/client";
 import { examMetaAfterBegin } from "../records/examMeta";
-import type { ExamMeta } from "../records/examRecords";
 import { remainingSecs } from "./briefingRules";
 import { BEGIN_EXAM_SESSION, type StartedSession } from "./operations";
 
@@ -54,7 +54,7 @@ export function useBeginExam(onWait: (seconds: number) => void): {
 
   const begin = useCallback(async () => {
     if (pressed.current) return;
-    const meta = store.getState().exam.exam as ExamMeta;
+    const meta = selectExamMeta(store.getState());
     if (!meta.sessionId) {
       store.dispatch(setNotification(newNotification("error", NO_SESSION)));
       navigate("/dashboard", { replace: true });
@@ -70,7 +70,7 @@ export function useBeginExam(onWait: (seconds: number) => void): {
     const begun = data?.beginExamSession;
     if (begun && !error) {
       // The meta as it is now, not as it was at the press.
-      const current = store.getState().exam.exam as ExamMeta;
+      const current = selectExamMeta(store.getState());
       const next = examMetaAfterBegin(current, {
         remainingSecs: remainingSecs(begun),
         sessionId: begun.sessionId ?? meta.sessionId,

@@ -4,12 +4,13 @@ import { setDirty, setExam, setExamQuestions, setResponses, setResult } from "..
 import { overlayUnsavedAnswers, readUnsavedAnswers } from "../../../store/unsavedAnswers";
 import { resetNotification, setNotification } from "../../../store/NotificationStore";
 import { useStore } from "react-redux";
+import { selectExamMeta, selectPaper, selectResponses, selectStudent } from "../../../store/selectors";
 import { useAppDispatch, type RootState } from "../../../store/Store";
 import { isPermanentGraphQLError, type OperationError } from "../../helpers/graphqlErrors";
 import { newNotification } from "../../helpers/notification";
 import { runMutation, runQuery } from "../../query/client";
 import { examMetaAfterSetup } from "../records/examMeta";
-import type { ExamMeta, QuestionPaper } from "../records/examRecords";
+import type { QuestionPaper } from "../records/examRecords";
 import { restoreResponses } from "../records/responses";
 import { effectiveSettings } from "../records/settings";
 import { briefingWaitSecs, remainingSecs } from "./briefingRules";
@@ -21,11 +22,6 @@ export const NOT_REGISTERED =
 const START_FAILED = "Could not start your exam session. Please check your internet connection and try again.";
 /** Pauses before the second and third attempt to start the session. */
 const START_RETRY_DELAYS_MS = [1000, 2000];
-
-interface StudentRef {
-  id?: string;
-  school?: { id?: string } | string | null;
-}
 
 const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -68,8 +64,8 @@ export function useBriefingSetup(onWait: (seconds: number) => void): { settingUp
     let left = false;
     const isLeft = () => left;
     const state = store.getState();
-    const meta = state.exam.exam as ExamMeta;
-    const student = state.student.student as StudentRef;
+    const meta = selectExamMeta(state);
+    const student = selectStudent(state);
 
     const leaveFor = (message: string | null) => {
       if (message) dispatch(setNotification(newNotification("error", message)));
@@ -81,18 +77,16 @@ export function useBriefingSetup(onWait: (seconds: number) => void): { settingUp
       if (!meta.questionIds || meta.questionIds.length === 0) return leaveFor(NOT_REGISTERED);
       // A paper on its way to being sat has no result yet: whatever is stored is an earlier
       // paper's (perhaps another student's on a shared computer) and must never stand for this one.
-      dispatch(setResult([]));
+      dispatch(setResult({}));
       // A reload on this screen shows what is stored; responses missing (a full local storage
       // dropped them) are fetched again with the session.
-      const stored = (list: unknown) => Array.isArray(list) && list.length > 0;
-      if (meta.sessionId && stored(state.exam.questions) && stored(state.exam.responses)) {
+      if (meta.sessionId && selectPaper(state).length > 0 && selectResponses(state).length > 0) {
         setSettingUp(false);
         return;
       }
 
-      const school = typeof student.school === "string" ? student.school : student.school?.id;
       const { session, error } = await startSession(
-        { exam: meta.examId, examType: meta.examTypeId, student: student.id, school },
+        { exam: meta.examId, examType: meta.examTypeId, student: student.id, school: student.school?.id },
         isLeft,
       );
       if (left) return;
@@ -132,7 +126,7 @@ export function useBriefingSetup(onWait: (seconds: number) => void): { settingUp
             sessionId: session.sessionId,
             minBriefingWaitSecs: session.minBriefingWaitSecs,
             lastTarget: session.lastTarget,
-          }) as Record<string, unknown>,
+          }),
         ),
       );
       dispatch(setExamQuestions(paper));

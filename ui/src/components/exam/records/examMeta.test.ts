@@ -1,15 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { setExam } from "../../../store/ExamStore";
 import { createAppStore } from "../../../store/Store";
-import type { ExamMeta } from "./examRecords";
-import {
-  examMetaAfterBegin,
-  examMetaAfterExtension,
-  examMetaAfterSetup,
-  examMetaFromDashboard,
-  type ExamInfo,
-  type ExamPaperInfo,
-} from "./examMeta";
+import type { ExamInfo, ExamMeta, PaperInfo } from "./examRecords";
+import { examMetaAfterBegin, examMetaAfterExtension, examMetaAfterSetup, examMetaFromDashboard } from "./examMeta";
 
 const examInfo: ExamInfo & Record<string, unknown> = {
   id: "exam-1",
@@ -23,7 +16,7 @@ const examInfo: ExamInfo & Record<string, unknown> = {
   examCategory: "REGULAR",
   types: [],
 };
-const paper: ExamPaperInfo & Record<string, unknown> = {
+const paper: PaperInfo & Record<string, unknown> = {
   id: "type-1",
   type: "objective",
   settings: { navigation: { allowBackNavigation: false } },
@@ -75,7 +68,7 @@ describe("examMetaFromDashboard", () => {
   });
 
   it("stores missing cass, term, instructions and settings as null", () => {
-    expect(examMetaFromDashboard({ id: "e", name: "n" }, { id: "t", type: "x" }, ["sp"])).toMatchObject({
+    expect(examMetaFromDashboard({ id: "e", name: "n" }, { id: "t", type: "x", timeAllowed: 60 }, ["sp"])).toMatchObject({
       cass: null,
       term: null,
       instructions: null,

@@ -1,30 +1,13 @@
-import type { ExamMeta, ExamSettings, Html, Id, IdName, Position, Seconds, TypeSettings } from "./examRecords";
+import type { ExamInfo, ExamMeta, Id, PaperInfo, Position, Seconds } from "./examRecords";
 
 /** The briefing wait stored when the session names none. */
 export const DEFAULT_BRIEFING_WAIT_SECS = 60;
-
-/** The parts of the `exam` answer the dashboard hands on. */
-export interface ExamInfo {
-  id: Id;
-  name: string;
-  instructions?: Html | null;
-  cass?: IdName | null;
-  term?: IdName | null;
-  settings?: ExamSettings | null;
-}
-
-/** One paper (exam type) of the `exam` answer. */
-export interface ExamPaperInfo {
-  id: Id;
-  type: string;
-  settings?: TypeSettings | null;
-}
 
 /**
  * The meta the dashboard writes on start: the exam's and the chosen paper's fields and nothing
  * else, so a session, time or position left from an earlier exam cannot leak into this one.
  */
-export function examMetaFromDashboard(exam: ExamInfo, paper: ExamPaperInfo, questionIds: readonly Id[]): ExamMeta {
+export function examMetaFromDashboard(exam: ExamInfo, paper: PaperInfo, questionIds: readonly Id[]): ExamMeta {
   return {
     name: exam.name,
     instructions: exam.instructions ?? null,

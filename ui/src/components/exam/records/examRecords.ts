@@ -1,5 +1,7 @@
-// The records one exam is carried in: the exam meta, the question paper, the responses and the
-// result. They travel as JSON through local storage and GraphQL, so every shape here is plain data.
+// The records the UI carries: the signed-in student, the exam as the dashboard reads it, and the
+// records one exam is carried in (the exam meta, the question paper, the responses and the result).
+// They travel as JSON through local storage and GraphQL, so every shape here is plain data. Each
+// record has one type, here; screens, hooks and the store all name these.
 
 /** A server identifier (GraphQL `ID`), always text on the client. */
 export type Id = string;
@@ -222,9 +224,75 @@ export interface ReviewItem {
   pending?: boolean | null;
 }
 
-/** What hand-in answered, stored unchanged; `grades` may arrive as a single object. */
+/** What hand-in (or practice scoring) answered, stored unchanged; `grades` may arrive as a single object. */
 export interface ExamResult {
   grades?: Grade[] | Grade | null;
   review?: ReviewItem[] | null;
   timeTaken?: Seconds | null;
+  /** A generated practice's marked answers, read through the practice review. */
+  responses?: unknown[] | null;
+}
+
+/** A school's exam as the server lists it for a student (the dashboard's `exam` answer). */
+export interface ExamInfo {
+  id: Id;
+  name: string;
+  instructions?: Html | null;
+  /** "ENTRANCE": every student sits every subject paper. */
+  examCategory?: string | null;
+  cass?: IdName | null;
+  term?: IdName | null;
+  settings?: ExamSettings | null;
+  /** The exam's papers (exam types). */
+  types?: PaperInfo[] | null;
+}
+
+/** One paper (exam type) of an exam. */
+export interface PaperInfo {
+  id: Id;
+  type: string;
+  timeAllowed: Seconds;
+  questions?: SubjectPaperInfo[] | null;
+  settings?: TypeSettings | null;
+  isActive?: boolean | null;
+}
+
+/** One subject paper of a paper, as listed before it is downloaded. */
+export interface SubjectPaperInfo {
+  id: Id;
+  paper?: string | null;
+  subject?: { id?: Id | null; name?: string | null } | null;
+  totalQuestions?: number | null;
+}
+
+/** A school as the student record carries it. */
+export interface StudentSchool {
+  id?: Id;
+  name?: string | null;
+  branding?: { logo?: string | null } | null;
+  activeExam?: { id?: Id } | null;
+  activeEntranceExam?: { id?: Id } | null;
+  /** Class names by index; a student's `class.class.class` picks one. */
+  educationSystem?: { classes?: string[] | null } | null;
+}
+
+/**
+ * The signed-in student as the server returned it (sign-in or exam code). Every field is optional:
+ * the stored record is `{}` when no one is signed in, and a walk-up candidate's record is short.
+ */
+export interface StudentRecord {
+  id?: Id;
+  studentId?: string | null;
+  firstName?: string | null;
+  lastName?: string | null;
+  image?: string | null;
+  dob?: string | null;
+  sex?: string | null;
+  department?: string | null;
+  hasSeenExamGuide?: boolean | null;
+  /** A walk-up candidate: no class or list checks, every subject paper. */
+  isExternalCandidate?: boolean | null;
+  class?: { section?: string | null; class?: { id?: Id; class?: number } | null } | null;
+  subjects?: { id: Id; name?: string | null }[] | null;
+  school?: StudentSchool | null;
 }

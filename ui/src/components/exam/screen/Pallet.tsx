@@ -1,5 +1,6 @@
 import { memo, useMemo } from "react";
 import { NameCase } from "../../helpers/casing";
+import { selectAnswerAt } from "../../../store/selectors";
 import { useAppSelector, type RootState } from "../../../store/Store";
 import type { Position, QuestionPaper } from "../records/examRecords";
 import { isAnswered } from "./answers";
@@ -61,13 +62,14 @@ interface CellProps {
  * elsewhere every other cell compares one reference instead of reading its whole answer again.
  */
 function answeredSelector(subject: number, section: number, question: number) {
-  let lastAnswer: unknown = undefined;
+  let lastAnswer: string | null | undefined = undefined;
   let lastResult = false;
+  const at = { subject, section, question };
   return (state: RootState) => {
-    const answer = state.exam.responses[subject]?.[section]?.[question]?.answer;
+    const answer = selectAnswerAt(state, at);
     if (answer !== lastAnswer) {
       lastAnswer = answer;
-      lastResult = isAnswered(answer as string | null | undefined);
+      lastResult = isAnswered(answer);
     }
     return lastResult;
   };

@@ -1,5 +1,6 @@
 import { memo, useEffect, useRef } from "react";
 import { setResponse } from "../../../store/ExamStore";
+import { selectAnswerAt } from "../../../store/selectors";
 import { useAppDispatch, useAppSelector } from "../../../store/Store";
 import { Radio } from "../../ui/Radio";
 import { RenderHTML } from "../../ui/RenderHTML";
@@ -33,9 +34,7 @@ interface QuestionBlockProps {
 export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockProps) {
   const { question, at, flag } = props;
   const dispatch = useAppDispatch();
-  const answer = useAppSelector(
-    (state) => state.exam.responses[at.subject]?.[at.section]?.[at.question]?.answer as string | null | undefined,
-  );
+  const answer = useAppSelector((state) => selectAnswerAt(state, at));
   const flagOpen = flag.openFor === question.id;
 
   const record = (response: string, byChoice: boolean) => {

@@ -3,10 +3,11 @@ import { setResult } from "../../../store/ExamStore";
 import type { AppDispatch } from "../../../store/Store";
 import { forgetUnsavedAnswers } from "../../../store/unsavedAnswers";
 import type { OperationError } from "../../helpers/graphqlErrors";
+import type { ExamResult, Grade, ReviewItem } from "../records/examRecords";
 
 /** Stores `result` as the paper's result and drops the session's unsaved answers: the server has them. */
 export const handedIn =
-  (sessionId: string | null | undefined, result: unknown) =>
+  (sessionId: string | null | undefined, result: ExamResult) =>
   (dispatch: AppDispatch): void => {
     dispatch(setResult(result));
     if (sessionId) forgetUnsavedAnswers(sessionId);
@@ -22,15 +23,15 @@ export function mayBeHandedInAlready(error: OperationError): boolean {
 
 interface ResultDetail {
   sessionId?: string | null;
-  grades?: unknown;
-  review?: unknown;
+  grades?: Grade[] | null;
+  review?: ReviewItem[] | null;
 }
 
 /**
  * The stored result (grades, review) from a `myExamResult` answer for `sessionId`; null when the
  * answer is missing, names another session or carries no grades.
  */
-export function resultFromDetail(detail: ResultDetail | null | undefined, sessionId: string): unknown {
+export function resultFromDetail(detail: ResultDetail | null | undefined, sessionId: string): ExamResult | null {
   if (!detail || detail.sessionId !== sessionId || !Array.isArray(detail.grades)) return null;
   return { grades: detail.grades, review: Array.isArray(detail.review) ? detail.review : [] };
 }

@@ -13,12 +13,13 @@ import { GRAPHQL_ENDPOINT } from "../../../config";
 import { setDirty, setLastSyncedAt } from "../../../store/ExamStore";
 import { setNotification } from "../../../store/NotificationStore";
 import { readToken } from "../../../store/persistence";
+import { selectExamMeta, selectPaper, selectResponses, selectTimeLeft } from "../../../store/selectors";
 import { flushPendingStorageWrites, useAppSelector, type AppStore } from "../../../store/Store";
 import { clearSavedAnswers } from "../../../store/unsavedAnswers";
 import { isPermanentGraphQLError, serverMessage } from "../../helpers/graphqlErrors";
 import { newNotification } from "../../helpers/notification";
 import { runMutation } from "../../query/client";
-import type { ExamMeta, Position, QuestionPaper, Responses } from "../records/examRecords";
+import type { Position } from "../records/examRecords";
 import { CLOSE_FLUSH_QUERY, SAVE_EXAM_SESSION } from "./operations";
 import { buildSavePayload, saveRetryDelayMs } from "./savePayload";
 import { examSignInGate, isSignedOut } from "../signInAgain/signInGate";
@@ -28,12 +29,12 @@ export const DEBOUNCE_SAVE_MS = 4000;
 const SESSION_INVALID = "Your exam session is no longer valid. Please reload or contact an invigilator.";
 
 function payloadNow(store: AppStore, position: Position) {
-  const { exam } = store.getState();
+  const state = store.getState();
   return buildSavePayload({
-    meta: exam.exam as ExamMeta,
-    paper: exam.questions as QuestionPaper,
-    responses: exam.responses as Responses,
-    timeLeft: exam.time,
+    meta: selectExamMeta(state),
+    paper: selectPaper(state),
+    responses: selectResponses(state),
+    timeLeft: selectTimeLeft(state),
     position,
   });
 }

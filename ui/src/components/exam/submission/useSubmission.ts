@@ -18,11 +18,12 @@ import { useNavigate } from "react-router";
 import { useStore } from "react-redux";
 import { resetNotification, setNotification } from "../../../store/NotificationStore";
 import { resetStatus, setStatus, updateStatusMessage } from "../../../store/PortalStore";
+import { selectExamMeta, selectPaper, selectResponses, selectStudent, selectTimeLeft } from "../../../store/selectors";
 import type { AppStore } from "../../../store/Store";
 import { isPermanentGraphQLError, serverMessage } from "../../helpers/graphqlErrors";
 import { newNotification } from "../../helpers/notification";
 import { runMutation, runQuery } from "../../query/client";
-import type { ExamMeta, QuestionPaper, Responses } from "../records/examRecords";
+import type { ExamResult } from "../records/examRecords";
 import { usePracticeScoring } from "../../practice/usePracticeScoring";
 import { checkUnansweredQuestions } from "../screen/answers";
 import { handedIn, mayBeHandedInAlready, resultFromDetail } from "./handIn";
@@ -67,7 +68,7 @@ export function useSubmission({ save }: { save: () => void }): Submission {
     const send = () => {
       if (onWayRef.current || left.current) return;
       const state = store.getState();
-      const meta = state.exam.exam as ExamMeta;
+      const meta = selectExamMeta(state);
       if (meta.practiceMode) {
         // Practice attempts are scored, not handed in.
         scorePractice();
@@ -79,12 +80,12 @@ export function useSubmission({ save }: { save: () => void }): Submission {
       store.dispatch(setNotification(newNotification("loading", "Submitting your response…")));
       const input = buildSubmitInput({
         meta,
-        paper: state.exam.questions as QuestionPaper,
-        responses: state.exam.responses as Responses,
-        timeLeft: state.exam.time,
-        studentId: (state.student.student as { id?: string }).id,
+        paper: selectPaper(state),
+        responses: selectResponses(state),
+        timeLeft: selectTimeLeft(state),
+        studentId: selectStudent(state).id,
       });
-      void runMutation<{ submitResponse: unknown }>(SUBMIT_RESPONSE, { variables: { input } }).then(async ({ data, error }) => {
+      void runMutation<{ submitResponse: ExamResult | null }>(SUBMIT_RESPONSE, { variables: { input } }).then(async ({ data, error }) => {
         if (left.current) return;
         // The sign-in ended: the hand-in stays on its way, so that nothing else hands in meanwhile,
         // and goes again, built anew from the store, once the student has signed in over the exam.
@@ -96,7 +97,7 @@ export function useSubmission({ save }: { save: () => void }): Submission {
           sendRef.current();
           return;
         }
-        let result: unknown = !error && data?.submitResponse ? data.submitResponse : null;
+        let result: ExamResult | null = !error && data?.submitResponse ? data.submitResponse : null;
         // Refused because the server holds the paper already: the result is this session's all the same.
         if (!result && error && mayBeHandedInAlready(error) && meta.sessionId) {
           const { data: found } = await runQuery<{ myExamResult: Parameters<typeof resultFromDetail>[0] }>(
@@ -161,7 +162,7 @@ export function useSubmission({ save }: { save: () => void }): Submission {
   const submitExam = useCallback(() => sendRef.current(), []);
 
   const saveAndSubmit = useCallback(() => {
-    const meta = store.getState().exam.exam as ExamMeta;
+    const meta = selectExamMeta(store.getState());
     if (!meta.practiceMode) save();
     sendRef.current();
   }, [store, save]);
@@ -175,9 +176,9 @@ export function useSubmission({ save }: { save: () => void }): Submission {
 
   const submitHandler = useCallback(() => {
     if (onWayRef.current) return;
-    const { exam } = store.getState();
-    const owed = checkUnansweredQuestions(exam.questions as QuestionPaper, exam.responses as Responses);
-    const question = submitConfirmation(owed, exam.time ?? 0);
+    const state = store.getState();
+    const owed = checkUnansweredQuestions(selectPaper(state), selectResponses(state));
+    const question = submitConfirmation(owed, selectTimeLeft(state) ?? 0);
     if (question) {
       store.dispatch(setStatus({ message: question, type: "warning" }));
       return;
