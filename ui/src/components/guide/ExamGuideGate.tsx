@@ -1,8 +1,9 @@
 import { useEffect, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { setStudent } from "../../store/StudentStore";
+import { selectStudent } from "../../store/selectors";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
-import { decideExamGuide, dismissalRecords, isRunningExam, type GuideStudent } from "./examGuideDecision";
+import { decideExamGuide, dismissalRecords, isRunningExam } from "./examGuideDecision";
 import { ExamGuide } from "./ExamGuide";
 import { closeReopenedExamGuide, useReopenedExamGuide } from "./reopenExamGuide";
 import { useGuideDismissal } from "./useGuideDismissal";
@@ -18,7 +19,7 @@ export function ExamGuideGate() {
   const dispatch = useAppDispatch();
   const navigate = useNavigate();
   const { pathname } = useLocation();
-  const student = useAppSelector((state) => state.student.student) as GuideStudent & Record<string, unknown>;
+  const student = useAppSelector(selectStudent);
   const studentId = typeof student.id === "string" ? student.id : undefined;
   const reopened = useReopenedExamGuide();
   const recordDismissal = useGuideDismissal(studentId);
