@@ -1,5 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
+import { selectStudent } from "../../store/selectors";
 import { useAppSelector } from "../../store/Store";
 import "../styles/practice/Practice.css";
 import {
@@ -9,13 +10,12 @@ import {
   MIN_QUESTIONS,
   ownClassName,
   practiceSubjects,
-  type PracticeStudent,
 } from "./practiceSetupRules";
 import { usePracticeSetup } from "./usePracticeSetup";
 
 /** Where a student configures a practice exam compiled from the school's question bank. */
 export default function PracticeSetup() {
-  const student = useAppSelector((state) => state.student.student) as PracticeStudent;
+  const student = useAppSelector(selectStudent);
   const subjects = practiceSubjects(student);
   const ownClass = ownClassName(student);
   const server = usePracticeSetup();

@@ -1,6 +1,6 @@
 // What a student's answers look like in a file kept while the exam server cannot be reached, and
 // when that file is offered. Pure: the host seals and writes the text; the school's server opens it.
-import type { ExamMeta, Responses } from "../records/examRecords";
+import type { ExamMeta, Responses, StudentRecord } from "../records/examRecords";
 import { flattenResponses } from "../records/responses";
 import { secondsUsed } from "../submission/savePayload";
 
@@ -11,12 +11,7 @@ export const ANSWER_FILE_VERSION = 1;
 /** How long the exam server must have been unreachable before the file is offered (5 minutes). */
 export const SERVER_AWAY_OFFER_MS = 5 * 60 * 1000;
 
-export interface AnswerFileStudent {
-  id?: string;
-  studentId?: string;
-  firstName?: string;
-  lastName?: string;
-}
+export type AnswerFileStudent = Pick<StudentRecord, "id" | "studentId" | "firstName" | "lastName">;
 
 /**
  * The file's JSON text: the session, the paper, the student, every response as a save carries it,

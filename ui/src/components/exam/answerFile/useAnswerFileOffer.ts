@@ -11,14 +11,12 @@ import type { AppStore } from "../../../store/Store";
 import { newNotification } from "../../helpers/notification";
 import { getHostBridge, type HostBridge } from "../../hooks/hostBridge";
 import { useInternetStatus } from "../../hooks/useInternetStatus";
-import type { ExamMeta, Responses } from "../records/examRecords";
 import {
   answerFileName,
   answerFileOffered,
   buildAnswerFileText,
   parseAnswerFileSaved,
   SERVER_AWAY_OFFER_MS,
-  type AnswerFileStudent,
 } from "./answerFile";
 
 export interface AnswerFileOffer {
@@ -70,12 +68,12 @@ export function useAnswerFileOffer({
   const save = useCallback(() => {
     if (!bridge || saving) return;
     const { exam, student } = store.getState();
-    const meta = exam.exam as ExamMeta;
-    const who = student.student as AnswerFileStudent;
+    const meta = exam.exam;
+    const who = student.student;
     const contents = buildAnswerFileText({
       meta,
       student: who,
-      responses: exam.responses as Responses,
+      responses: exam.responses,
       timeLeft: exam.time,
       lastSyncedAt: exam.lastSyncedAt,
       now: new Date(),

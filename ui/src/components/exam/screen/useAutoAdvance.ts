@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useRef, useState, type Dispatch, type MutableRefObject, type SetStateAction } from "react";
+import { selectExamMeta } from "../../../store/selectors";
 import { useAppSelector } from "../../../store/Store";
 import { useExamPreferences } from "../../hooks/useExamPreferences";
-import type { ExamMeta, Position, QuestionPaper } from "../records/examRecords";
+import type { Position, QuestionPaper } from "../records/examRecords";
 import {
   AUTO_ADVANCE_DELAY_MS,
   autoAdvanceAskedKey,
@@ -49,7 +50,7 @@ const modalDialogOpen = () => document.querySelector('[aria-modal="true"]') !== 
 /** Moves the student on after the first answer to an objective question, and asks once per exam whether to keep doing so. */
 export function useAutoAdvance({ paper, rules, positionRef, setPosition }: AutoAdvanceOptions): AutoAdvance {
   const { preferences, update } = useExamPreferences();
-  const meta = useAppSelector((state) => state.exam.exam) as ExamMeta;
+  const meta = useAppSelector(selectExamMeta);
   const askedKey = autoAdvanceAskedKey(meta.sessionId, meta.practiceMode);
 
   const [promptShown, setPromptShown] = useState(false);

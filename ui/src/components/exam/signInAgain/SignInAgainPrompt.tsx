@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, useSyncExternalStore, type FormEvent } from "react";
+import { selectStudent } from "../../../store/selectors";
 import { useAppSelector } from "../../../store/Store";
 import type { GraphQLClient } from "../../query/client";
 import "../../styles/exam/SignInAgain.css";
@@ -8,7 +9,6 @@ import {
   signInAgainKind,
   signInAgainReady,
   type SignInAgainFields,
-  type StudentOnPrompt,
 } from "./signInAgain";
 
 /**
@@ -25,7 +25,7 @@ export function SignInAgainPrompt({ gate = examSignInGate, client }: { gate?: Si
 }
 
 function SignInAgainCard({ gate, client }: { gate: SignInGate; client?: GraphQLClient }) {
-  const student = useAppSelector((state) => state.student.student) as StudentOnPrompt;
+  const student = useAppSelector(selectStudent);
   const kind = signInAgainKind(student);
   const [password, setPassword] = useState("");
   const [code, setCode] = useState("");

@@ -5,15 +5,10 @@ import { serverMessage } from "../../helpers/graphqlErrors";
 import { runMutation, type GraphQLClient } from "../../query/client";
 import { renewLiveChannelSignIn } from "../../query/liveChannel";
 import { REDEEM_EXAM_CODE_AGAIN, STUDENT_LOGIN_AGAIN, type SignInAgainData } from "./operations";
+import type { StudentRecord } from "../records/examRecords";
 
 /** The signed-in student as the store holds it (either shape of the sign-in's answer). */
-export interface StudentOnPrompt {
-  id?: string;
-  studentId?: string;
-  firstName?: string;
-  lastName?: string;
-  isExternalCandidate?: boolean;
-}
+export type StudentOnPrompt = Pick<StudentRecord, "id" | "studentId" | "firstName" | "lastName" | "isExternalCandidate">;
 
 export type SignInAgainFields =
   | { kind: "student"; studentId: string; password: string }
