@@ -113,7 +113,8 @@ TEST(Installer, ArchivesGiveTheirFirstInstaller)
         EXPECT_EQ(prepared.value().path.filename(), row.installer);
         EXPECT_EQ(prepared.value().type, row.type);
         EXPECT_EQ(prepared.value().folder.path().parent_path(), parent.folder.path());
-        EXPECT_TRUE(prepared.value().path.string().starts_with(prepared.value().folder.path().string() + "/"));
+        auto const inside = prepared.value().path.lexically_relative(prepared.value().folder.path());
+        EXPECT_FALSE(inside.empty() || *inside.begin() == "..") << prepared.value().path;
     }
 }
 

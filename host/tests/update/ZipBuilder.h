@@ -8,6 +8,11 @@
 #include <vector>
 #include <zip.h>
 
+// The Unix file types an archive records; Windows' C runtime does not name a link's.
+#ifndef S_IFLNK
+#define S_IFLNK 0120000
+#endif
+
 // Writes real ZIP archives in memory with libzip, including entries no honest packer would make.
 class ZipBuilder {
 public:

@@ -11,6 +11,7 @@
 
 namespace Cbt {
 
+#ifndef _WIN32
 namespace {
 
     Error failed(std::string what, std::filesystem::path const& path, int error)
@@ -19,6 +20,7 @@ namespace {
     }
 
 }
+#endif
 
 bool is_elf_executable(std::span<std::uint8_t const> bytes)
 {
@@ -30,6 +32,11 @@ Result<void> replace_executable(std::span<std::uint8_t const> bytes, std::filesy
 {
     if (!is_elf_executable(bytes))
         return Error::invalid_input("invalid updater binary format");
+#ifdef _WIN32
+    // A Windows copy is updated by its setup program; the running executable is locked anyway.
+    static_cast<void>(installed);
+    return Error::refused("a Windows copy is updated by its setup program, never by replacing its executable");
+#else
     auto const folder = installed.parent_path();
     std::string staged_name(".");
     staged_name.append(installed.filename().string()).append("-update-XXXXXX");
@@ -65,6 +72,7 @@ Result<void> replace_executable(std::span<std::uint8_t const> bytes, std::filesy
     if (FileDescriptor directory(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); directory.is_valid())
         fsync(directory.get());
     return {};
+#endif
 }
 
 }

@@ -1,10 +1,10 @@
 #include "Installer.h"
 
+#include "FileCreation.h"
 #include "UpdateHandles.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 
 namespace Cbt {
 
@@ -17,7 +17,7 @@ namespace {
 
     Result<void> write_file(std::filesystem::path const& path, std::span<std::uint8_t const> bytes)
     {
-        FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+        FileDescriptor file(create_new_file(path, 0700));
         if (!file.is_valid())
             return Error::unavailable("could not create " + path.string() + ": " + std::strerror(errno));
         for (std::size_t written = 0; written < bytes.size();) {
@@ -73,68 +73,6 @@ Result<PreparedInstaller> prepare_installer(std::span<std::uint8_t const> bytes,
     auto path = folder.path() / (naming.product_name + "-" + naming.version + "-installer" + (type == InstallerType::Nsis ? ".exe" : ".msi"));
     TRY(write_file(path, bytes));
     return PreparedInstaller { std::move(folder), std::move(path), type };
-}
-
-std::string escape_windows_argument(std::string_view argument)
-{
-    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos)
-        return std::string(argument);
-    // Backslashes are literal except before a quote, where they must be doubled; so must a run
-    // of them before the closing quote.
-    std::string quoted = "\"";
-    std::size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            quoted.append(backslashes * 2 + 1, '\\');
-        } else {
-            quoted.append(backslashes, '\\');
-        }
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    quoted += '"';
-    return quoted;
-}
-
-InstallerCommand installer_command(InstallerType type, std::filesystem::path const& installer, InstallMode mode, std::span<std::string const> host_arguments, std::optional<std::string> const& system_root)
-{
-    InstallerCommand command;
-    if (type == InstallerType::Nsis) {
-        command.program = installer.string();
-        if (mode == InstallMode::Passive)
-            command.arguments = { "/P", "/R" };
-        else if (mode == InstallMode::Quiet)
-            command.arguments = { "/S", "/R" };
-        command.arguments.push_back("/UPDATE");
-        command.arguments.push_back("/ARGS");
-        for (auto const& argument : host_arguments)
-            command.arguments.push_back(escape_windows_argument(argument));
-        return command;
-    }
-
-    command.program = system_root ? *system_root + "\\System32\\msiexec.exe" : "msiexec.exe";
-    command.arguments = { "/i", installer.string() };
-    if (mode == InstallMode::Passive)
-        command.arguments.push_back("/passive");
-    else if (mode == InstallMode::Quiet)
-        command.arguments.push_back("/quiet");
-    else
-        command.arguments.push_back("/qb+");
-    command.arguments.push_back("/promptrestart");
-    command.arguments.push_back("AUTOLAUNCHAPP=True");
-    std::string launch_arguments;
-    for (auto const& argument : host_arguments) {
-        if (!launch_arguments.empty())
-            launch_arguments += ' ';
-        launch_arguments += escape_windows_argument(argument);
-    }
-    command.arguments.push_back("LAUNCHAPPARGS=\"" + launch_arguments + "\"");
-    return command;
 }
 
 }

@@ -1,5 +1,6 @@
 #include "PackageInstall.h"
 
+#include "FileCreation.h"
 #include "UpdateHandles.h"
 
 #include <cerrno>
@@ -73,7 +74,7 @@ Result<PreparedPackage> prepare_package(std::span<std::uint8_t const> bytes, std
         return Error::invalid_input("invalid updater binary format: the release of a packaged install must be a Debian package");
     auto folder = TRY(TemporaryFolder::create(temporary_parent, package + "-" + version + "-updater-"));
     auto path = folder.path() / (package + "_" + version + ".deb");
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    FileDescriptor file(create_new_file(path, 0644));
     if (!file.is_valid())
         return Error::unavailable("could not create " + path.string() + ": " + std::strerror(errno));
     for (std::size_t written = 0; written < bytes.size();) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#ifndef _WIN32
 #include <curl/curl.h>
-#include <memory>
 #include <unistd.h>
+#else
+#include <io.h>
+#endif
+#include <memory>
 #include <utility>
 #include <zip.h>
 
@@ -11,6 +15,8 @@ namespace Cbt {
 // Owners of the C handles the updater holds: each releases its handle exactly once. (The window's
 // GLib, GObject and WebKit handles have theirs in the platform folder's GLibPtr.h.)
 
+#ifndef _WIN32
+// The Windows build's HTTPS is WinHTTP (HttpClientWindows.cpp).
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -20,6 +26,7 @@ struct CurlListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using CurlListPtr = std::unique_ptr<curl_slist, CurlListDeleter>;
+#endif
 
 struct ZipArchiveDeleter {
     // Archives are opened read-only; discarding never writes anything back.

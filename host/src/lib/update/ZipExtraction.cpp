@@ -1,11 +1,10 @@
 #include "ZipExtraction.h"
 
+#include "FileCreation.h"
 #include "UpdateHandles.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace Cbt {
 
@@ -26,13 +25,18 @@ namespace {
         return parts;
     }
 
+    // The file type and permission bits of a ZIP entry made on a Unix system (the high half of its
+    // external attributes), as Unix defines them whatever system reads the archive.
+    constexpr zip_uint32_t unix_type_mask = 0170000;
+    constexpr zip_uint32_t unix_symbolic_link = 0120000;
+
     bool is_symbolic_link(zip_t* archive, zip_uint64_t index)
     {
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
             return false;
-        return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+        return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & unix_type_mask) == unix_symbolic_link;
     }
 
     bool is_executable(zip_t* archive, zip_uint64_t index)
@@ -51,11 +55,10 @@ namespace {
 
     Result<void> make_folder(std::filesystem::path const& path)
     {
-        if (::mkdir(path.c_str(), 0700) == 0)
+        if (create_private_folder(path))
             return {};
-        struct stat info { };
         // An existing real folder (made for an earlier entry) is fine; a file or link in its place is not.
-        if (errno == EEXIST && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        if (errno == EEXIST && is_real_folder(path))
             return {};
         return Error::unavailable("could not create the folder " + path.string() + ": " + std::strerror(errno));
     }
@@ -141,8 +144,8 @@ Result<ExtractedFiles> extract_zip(std::span<std::uint8_t const> bytes, std::fil
         ZipFilePtr entry(zip_fopen_index(archive.get(), index, 0));
         if (!entry)
             return refused_entry(name, std::string("cannot be read: ") + zip_strerror(archive.get()));
-        mode_t const mode = is_executable(archive.get(), index) ? 0700 : 0600;
-        FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        unsigned const mode = is_executable(archive.get(), index) ? 0700 : 0600;
+        FileDescriptor file(create_new_file(path, mode));
         if (!file.is_valid())
             return Error::unavailable("could not create " + path.string() + ": " + std::strerror(errno));
 

@@ -61,7 +61,9 @@ set(CBT_UPDATE_SOURCES
   ${CBT_UPDATE_DIR}/DownloadBuffer.cpp
   ${CBT_UPDATE_DIR}/ExecutableReplacement.cpp
   ${CBT_UPDATE_DIR}/HttpClient.cpp
+  ${CBT_UPDATE_DIR}/HttpClientCommon.cpp
   ${CBT_UPDATE_DIR}/Installer.cpp
+  ${CBT_UPDATE_DIR}/InstallerCommand.cpp
   ${CBT_UPDATE_DIR}/Minisign.cpp
   ${CBT_UPDATE_DIR}/PackageInstall.cpp
   ${CBT_UPDATE_DIR}/ProgramLauncher.cpp
