@@ -161,13 +161,16 @@ configure_file(${CBT_WINDOWS_DIR}/tav-cbt.rc.in ${CMAKE_CURRENT_BINARY_DIR}/gene
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/generated/tav-cbt.rc PROPERTIES OBJECT_DEPENDS "${CBT_ICON_FILE};${CBT_MANIFEST_FILE}")
 
 add_executable(tav-cbt WIN32
+  src/lib/AnswerFile.cpp
+  src/lib/SchoolKey.cpp
   src/platform/windows/WindowsPlatform.cpp
   src/platform/windows/main.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/generated/WindowsScripts.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/generated/tav-cbt.rc)
 target_include_directories(tav-cbt PRIVATE src/platform/windows)
 target_include_directories(tav-cbt SYSTEM PRIVATE ${CBT_WEBVIEW2_INCLUDE})
-target_compile_definitions(tav-cbt PRIVATE CBT_WEBVIEW2_SDK_VERSION=L"${CBT_WEBVIEW2_VERSION}")
+set(CBT_SCHOOL_PUBLIC_KEY "" CACHE STRING "Base64 of the school's public key answer files are sealed to")
+target_compile_definitions(tav-cbt PRIVATE CBT_WEBVIEW2_SDK_VERSION=L"${CBT_WEBVIEW2_VERSION}" CBT_SCHOOL_PUBLIC_KEY="${CBT_SCHOOL_PUBLIC_KEY}")
 target_compile_options(tav-cbt PRIVATE ${CBT_WARNINGS})
 target_link_options(tav-cbt PRIVATE -municode $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_link_libraries(tav-cbt PRIVATE cbt_win_lib cbt_win_ui_assets cbt_win_app_version cbt_win_update_settings
