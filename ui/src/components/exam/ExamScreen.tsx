@@ -1,17 +1,13 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { setDirty } from "../../store/ExamStore";
-import { setNotification } from "../../store/NotificationStore";
 import { readUnsavedAnswers } from "../../store/unsavedAnswers";
 import { selectExamMeta, selectPaper, selectStudent } from "../../store/selectors";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../hooks/useBackStepLock";
 import { NameCase } from "../helpers/casing";
-import { serverMessage } from "../helpers/graphqlErrors";
-import { newNotification } from "../helpers/notification";
 import { NotificationLayer } from "../portal/NotificationLayer";
 import { StatusCard } from "../portal/StatusCard";
-import { runMutation } from "../query/client";
 import "../styles/exam/ExamScreen.css";
 import { Calculator } from "../ui/calculator/Calculator";
 import { Notes } from "../ui/notes/Notes";
@@ -23,9 +19,9 @@ import { effectiveSettings } from "./records/settings";
 import { electiveNotice } from "./screen/answers";
 import { sectionLabel, subjectTabLabel } from "./screen/labels";
 import { findFirstAnswerablePosition, isForbidden, navigateQuestion, type NavigationRules } from "./screen/navigation";
-import { FLAG_QUESTION } from "./screen/operations";
 import { Pallet } from "./screen/Pallet";
-import { QuestionBlock, type FlagState } from "./screen/QuestionBlock";
+import { QuestionBlock } from "./screen/QuestionBlock";
+import { useQuestionFlag } from "./screen/useQuestionFlag";
 import { useArrowKeys } from "./screen/useArrowKeys";
 import { AutoAdvancePrompt } from "./screen/AutoAdvancePrompt";
 import { useAutoAdvance } from "./screen/useAutoAdvance";
@@ -99,18 +95,13 @@ export default function ExamScreen() {
   // session's result. No save first: the server refuses saves to a handed-in paper.
   useExamSecurity({ settings: meta.settings?.security, sessionId: meta.sessionId, onAutoSubmitted: submitExam });
   useLinkLock();
-  const [flag, setFlag] = useState<FlagState>({ openFor: null, comment: "", sending: false });
   const area = useRef<HTMLDivElement>(null);
 
   // A comment typed for one question is never sent against another.
   const flagScope = rules.oneAtATime
     ? `${position.subject}-${position.section}-${position.question}`
     : `${position.subject}-${position.section}`;
-  const [lastFlagScope, setLastFlagScope] = useState(flagScope);
-  if (flagScope !== lastFlagScope) {
-    setLastFlagScope(flagScope);
-    setFlag({ openFor: null, comment: "", sending: false });
-  }
+  const { flag, toggleFlag, setComment, submitFlag } = useQuestionFlag(flagScope);
 
   const subject = paper[position.subject];
   const sectionList = subject?.sections ?? [];
@@ -159,31 +150,6 @@ export default function ExamScreen() {
     },
     [handOverAnswer],
   );
-
-  const toggleFlag = useCallback((questionId: string) => {
-    setFlag((f) => (f.openFor === questionId ? { openFor: null, comment: "", sending: false } : { openFor: questionId, comment: "", sending: false }));
-  }, []);
-  const setComment = useCallback((comment: string) => setFlag((f) => ({ ...f, comment })), []);
-
-  const submitFlag = useCallback(async () => {
-    const comment = flag.comment.trim();
-    if (!flag.openFor || comment === "" || flag.sending) return;
-    setFlag((f) => ({ ...f, sending: true }));
-    const input: Record<string, unknown> = {
-      subQuestionId: flag.openFor,
-      comment,
-      context: meta.practiceMode ? "PRACTICE" : "EXAM",
-    };
-    if (!meta.practiceMode && meta.sessionId) input.sessionId = meta.sessionId;
-    const { error } = await runMutation(FLAG_QUESTION, { variables: { input } });
-    if (error) {
-      setFlag((f) => ({ ...f, sending: false }));
-      dispatch(setNotification(newNotification("error", serverMessage(error) || "Could not flag this question.")));
-      return;
-    }
-    setFlag({ openFor: null, comment: "", sending: false });
-    dispatch(setNotification(newNotification("success", "Thanks — this question has been flagged for your teacher to review.")));
-  }, [flag, meta.practiceMode, meta.sessionId, dispatch]);
 
   // A new page starts at its top.
   useEffect(() => {
