@@ -1,9 +1,6 @@
-import cluster from "node:cluster";
 import { mkdirSync } from "node:fs";
-import http from "node:http";
 import { dirname, resolve } from "node:path";
 import { parseArgs } from "node:util";
-import { setupMaster, setupWorker } from "@socket.io/sticky";
 import { openDatabase } from "./db/database.js";
 import { copySqliteInto, PostgresEngine } from "./db/postgres.js";
 import { SqliteEngine, type Engine } from "./db/sql.js";
@@ -12,12 +9,11 @@ import { seedDemo } from "./seed/demo.js";
 import { MIN_ADMIN_TOKEN_CHARS } from "./invigilator/token.js";
 import { parseSchoolSecretKey } from "./domain/sessions/answerFile.js";
 
-const USAGE = `Usage: npm start -- --port <port> --db <file | postgres://…> [--seed demo] [--host <address>] [--workers <n>]
+const USAGE = `Usage: npm start -- --port <port> --db <file | postgres://…> [--seed demo] [--host <address>]
   --port        port to listen on (default 4000)
   --db          SQLite file (created when missing), or a PostgreSQL URL (postgres://user:password@host:port/database)
   --seed demo   when the database holds no school yet, fill it with the demo school
   --host        address to listen on (default 127.0.0.1)
-  --workers     worker processes on this machine (default 1; more than one needs PostgreSQL)
   --cors-origin another browser origin to admit (repeatable)
 Environment: CBT_ADMIN_TOKEN (at least 16 characters) switches on the invigilator interface with that bearer token;
 CBT_SCHOOL_SECRET_KEY (Base64 of the school's 32-byte secret key) lets invigilators import students' answer files.`;
@@ -54,7 +50,6 @@ async function main(): Promise<void> {
       db: { type: "string" },
       seed: { type: "string" },
       host: { type: "string", default: "127.0.0.1" },
-      workers: { type: "string", default: "1" },
       "cors-origin": { type: "string", multiple: true, default: [] },
       help: { type: "boolean", default: false },
     },
@@ -64,17 +59,12 @@ async function main(): Promise<void> {
     return;
   }
   const port = Number(values.port);
-  const workers = Number(values.workers);
-  if (!values.db || !Number.isInteger(port) || port < 0 || port > 65535 || !Number.isInteger(workers) || workers < 1) {
+  if (!values.db || !Number.isInteger(port) || port < 0 || port > 65535) {
     console.error(USAGE);
     process.exit(2);
   }
   if (values.seed !== undefined && values.seed !== "demo") {
     console.error(`Unknown seed "${values.seed}": the only seed is "demo".`);
-    process.exit(2);
-  }
-  if (workers > 1 && !isPostgres(values.db)) {
-    console.error("Several worker processes share one PostgreSQL database: give --db postgres://… (SQLite serves one process).");
     process.exit(2);
   }
   const adminToken = process.env.CBT_ADMIN_TOKEN?.trim() || undefined;
@@ -94,54 +84,22 @@ async function main(): Promise<void> {
   }
   const label = isPostgres(values.db) ? "the PostgreSQL database" : values.db;
 
-  if (workers > 1 && cluster.isPrimary) {
-    // The primary prepares the database once, then only hands connections on: Socket.IO's
-    // sticky helper sends every request of one live connection to the same worker, which
-    // long-polling needs.
-    const engine = await openEngine(values.db);
-    if (values.seed === "demo") await seedIfEmpty(engine, label);
-    await engine.close();
-    const server = http.createServer();
-    setupMaster(server, { loadBalancingMethod: "least-connection" });
-    let stopping = false;
-    for (let i = 0; i < workers; i++) cluster.fork();
-    cluster.on("exit", (worker, code, signal) => {
-      if (stopping) return;
-      console.error(`Worker ${worker.process.pid} ended (${signal ?? code}); starting another.`);
-      cluster.fork();
-    });
-    server.listen(port, values.host, () => {
-      console.log(`Exam server on http://${values.host}:${port} with ${workers} worker processes (GraphQL /graphql, live sessions /socket-io)`);
-      console.log(adminToken ? "Invigilator interface on /invigilator/ (admin token set)." : "Invigilator interface off: set CBT_ADMIN_TOKEN to use it.");
-    });
-    const stop = () => {
-      stopping = true;
-      for (const worker of Object.values(cluster.workers ?? {})) worker?.process.kill("SIGTERM");
-      server.close(() => process.exit(0));
-      setTimeout(() => process.exit(0), 5000).unref();
-    };
-    process.on("SIGINT", stop);
-    process.on("SIGTERM", stop);
-    return;
-  }
-
   const engine = await openEngine(values.db);
-  if (values.seed === "demo" && cluster.isPrimary) await seedIfEmpty(engine, label);
+  if (values.seed === "demo") await seedIfEmpty(engine, label);
   // On PostgreSQL the live channel always goes through the database, so further processes or
   // machines on the same database join in without any other setting.
   const app = createApp({ db: engine, adminToken, extraOrigins: values["cors-origin"], schoolKey, shareLive: engine.kind === "postgres" });
-  if (cluster.isWorker) {
-    setupWorker(app.io);
-  } else {
-    app.server.listen(port, values.host, () => {
-      const address = app.server.address();
-      const actual = typeof address === "object" && address ? address.port : port;
-      console.log(`Exam server on http://${values.host}:${actual} (GraphQL /graphql, live sessions /socket-io)`);
-      console.log(adminToken ? "Invigilator interface on /invigilator/ (admin token set)." : "Invigilator interface off: set CBT_ADMIN_TOKEN to use it.");
-    });
-  }
+  app.server.listen(port, values.host, () => {
+    const address = app.server.address();
+    const actual = typeof address === "object" && address ? address.port : port;
+    console.log(`Exam server on http://${values.host}:${actual} (GraphQL /graphql, live sessions /socket-io)`);
+    console.log(adminToken ? "Invigilator interface on /invigilator/ (admin token set)." : "Invigilator interface off: set CBT_ADMIN_TOKEN to use it.");
+  });
 
+  let stopping = false;
   const stop = () => {
+    if (stopping) return;
+    stopping = true;
     void app.close().then(async () => {
       await engine.close();
       process.exit(0);

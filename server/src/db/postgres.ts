@@ -128,7 +128,11 @@ export class PostgresEngine implements Engine {
     }
   }
 
+  private closed = false;
+
   async close(): Promise<void> {
+    if (this.closed) return;
+    this.closed = true;
     await this.pool.end();
   }
 }
