@@ -27,7 +27,7 @@ async function realExamInProgress(studentId) {
   await enterPaper(page, "Paper 1");
   const optionText = await page.locator(".question-options input[type=radio]").first().getAttribute("value");
   await page.locator(".question-options .cbt-radio label").first().click();
-  await page.locator(".pallet-cell.current.answered").waitFor();
+  await page.locator(".pallet-cell.answered").first().waitFor();
   const deadline = Date.now() + 15000;
   for (;;) {
     const session = await serverSession(rig.server.url, studentId, "type-paper-1");
@@ -43,10 +43,12 @@ async function realExamInProgress(studentId) {
   return { context, page, sent, optionText, before: await examSection(page) };
 }
 
-/** Answers the current question with the option reading `text`. */
-async function choose(page, text) {
+/** Goes to question `index` through the pallet (answering may move on by itself) and picks the option reading `text`. */
+async function choose(page, index, text) {
+  await page.locator(".pallet-cell").nth(index).click();
+  const answered = await page.locator(".pallet-cell.answered").count();
   await page.locator(".question-options label", { hasText: text }).first().click();
-  await page.locator(".pallet-cell.current.answered").waitFor();
+  await page.waitForFunction((n) => document.querySelectorAll(".pallet-cell.answered").length === n, answered + 1);
 }
 
 /** The status card's Submit after Submit, as the screen asks when answers are owed. */
@@ -92,13 +94,12 @@ describe("practice with a real exam in progress", () => {
       const fromHere = sent.length;
       assert.match(await page.locator(".exam-header").textContent(), /Practice Exam/);
 
-      await choose(page, "The countdown timer starts immediately");
+      await choose(page, 0, "The countdown timer starts immediately");
       // A reload in the middle of practice comes back to practice, answer kept.
       await page.reload();
       await page.locator(".question-block").first().waitFor();
       assert.equal(await page.locator(".pallet-cell.answered").count(), 1);
-      await page.getByRole("button", { name: "Next" }).click();
-      await choose(page, "You must answer questions in reverse order");
+      await choose(page, 1, "You must answer questions in reverse order");
       await handIn(page);
 
       assert.equal(await page.getByLabel("Score").textContent(), "33%");
@@ -133,7 +134,7 @@ describe("practice with a real exam in progress", () => {
       await page.locator(".question-block").first().waitFor();
 
       const firstOption = await page.locator(".question-options input[type=radio]").first().getAttribute("value");
-      await choose(page, firstOption);
+      await choose(page, 0, firstOption);
       await handIn(page);
       await page.locator(".practice-review-card").first().waitFor();
       assert.equal(await page.locator(".practice-review-card").count(), 3);
