@@ -26,6 +26,8 @@ stop() {
   rm -rf "$data"
 }
 trap stop EXIT
+# A stop by signal must still take the cluster down.
+trap "exit 143" INT TERM
 
 "${as_owner[@]}" "$bindir/initdb" -D "$data/cluster" -U cbt --auth=trust -E UTF8 --locale=C.UTF-8 >"$data/initdb.log" 2>&1 ||
   { cat "$data/initdb.log" >&2; exit 1; }
