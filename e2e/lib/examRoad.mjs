@@ -186,7 +186,8 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   // An option.
   const option = await driver.eval("return document.querySelector('.question-options input[type=radio]').value");
   await driver.click(".question-options .cbt-radio label");
-  await driver.waitFor("the option's cell answered", "return !!document.querySelector('.pallet-cell.current.answered')");
+  // The first question's cell, wherever the screen is now: a first answer may move on by itself.
+  await driver.waitFor("the option's cell answered", "return !!document.querySelector('.pallet-cell')?.classList.contains('answered')");
 
   // A written question: the essay typed in pieces with the cursor moved between them.
   let essayAt = -1;

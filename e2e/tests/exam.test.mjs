@@ -46,7 +46,8 @@ describe("one question per page", () => {
       // An option: the pallet cell turns answered.
       const optionText = await page.locator(".question-options input[type=radio]").first().getAttribute("value");
       await page.locator(".question-options .cbt-radio label").first().click();
-      await page.locator(".pallet-cell.current.answered").waitFor();
+      // The first question's cell: a first answer may move on to the next question by itself.
+      await page.locator(".pallet-cell").first().and(page.locator(".answered")).waitFor();
 
       // An essay: find the first written question through the pallet.
       const cells = page.locator(".pallet-cell");

@@ -33,7 +33,8 @@ async function answerObjective(page, from = 0) {
     if (!(await options.count())) continue;
     const answer = await options.first().getAttribute("value");
     await page.locator(".question-options .cbt-radio label").first().click();
-    await page.locator(".pallet-cell.current.answered").waitFor();
+    // This question's cell: a first answer may move on to the next question by itself.
+    await page.locator(".pallet-cell").nth(i).and(page.locator(".answered")).waitFor();
     return { at: i, answer };
   }
   throw new Error("no objective question left");
