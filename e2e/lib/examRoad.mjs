@@ -251,6 +251,17 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   await driver.back();
   await waitOn("/exam", 5000);
   await driver.waitFor("the address to settle on the exam", "return location.href === arguments[0]", [examUrl]);
+  // Every entry of the exam screen has the same address: wait until the lock's steps forward have
+  // brought the page back to its top entry and nothing moves for a second.
+  await driver.eval("window.__roadIdx = { idx: history.state?.idx, since: Date.now() }; return true");
+  await driver.waitFor(
+    "the back steps to be undone",
+    `const idx = history.state?.idx;
+     if (idx !== window.__roadIdx.idx) window.__roadIdx = { idx, since: Date.now() };
+     return Date.now() - window.__roadIdx.since > 1000;`,
+    [],
+    { timeout: 15000 },
+  );
   await peak("after the reload and back steps");
 
   // The hand-in: unanswered questions are owed, so the card asks first.

@@ -112,7 +112,10 @@ export function useSubmission({ save }: { save: () => void }): Submission {
           store.dispatch(handedIn(meta.sessionId, result));
           store.dispatch(setNotification(newNotification("success", "Submission successful — your grade is ready")));
           store.dispatch(resetStatus());
-          navigate("/result");
+          // In place of the exam's entry: the back-step lock's entries above it stay, so a step
+          // forward still on its way from a burst of back steps lands on one of them and is
+          // answered, instead of outrunning a new entry that had cut them off.
+          navigate("/result", { replace: true });
           return;
         }
         onWayRef.current = false;
