@@ -226,26 +226,25 @@ describe("dashboard", () => {
     }
   });
 
-  it("every screen not built yet offers the way back to the dashboard", async () => {
+  it("every screen the dashboard leads to, other than an exam, offers the way back to the dashboard", async () => {
     const { context, page } = await dashboardOf("CRA/2026/001");
     try {
+      const back = page.getByRole("button", { name: "Back to dashboard" }).or(page.getByRole("link", { name: "Back to dashboard" }));
       for (const [link, screen, path] of [
         [page.getByRole("link", { name: "My results" }), "My results", "/my-results"],
         [page.getByRole("link", { name: "Settings" }), "Settings", "/settings"],
-        [page.getByRole("link", { name: /Take the interface tutorial/ }), "Practice", "/practice"],
-        [page.getByRole("link", { name: /Generate a practice exam/ }), "Practice setup", "/practice-setup"],
+        [page.getByRole("link", { name: /Generate a practice exam/ }), "PracticeSetup", "/practice-setup"],
       ]) {
         await link.click();
         await page.locator(`[data-screen="${screen}"]`).waitFor();
         assert.equal(new URL(page.url()).pathname, path);
-        if (path === "/settings") await page.screenshot({ path: SHOTS + "placeholder-settings.png" });
-        await page.getByRole("button", { name: "Back to dashboard" }).click();
+        await back.first().click();
         await page.locator('[data-screen="Dashboard"]').waitFor();
         assert.equal(new URL(page.url()).pathname, "/dashboard");
       }
-      // Reached directly (a reload, an old address) the way back is there as well.
+      // The practice result reached directly (a reload, an old address) with no attempt in hand
+      // goes to the dashboard by itself.
       await page.goto(rig.app.url + "/practice-result");
-      await page.getByRole("button", { name: "Back to dashboard" }).click();
       await page.locator('[data-screen="Dashboard"]').waitFor();
     } finally {
       await context.close();
