@@ -10,11 +10,12 @@
 VIRTUAL_DISPLAY_XVFB_PID=
 VIRTUAL_DISPLAY_WM_PID=
 
-# Waits up to ten seconds for COMMAND to succeed while process PID lives.
+# Waits up to thirty seconds for COMMAND to succeed while process PID lives (a busy computer can
+# take more than ten to bring up the window manager).
 _virtual_display_wait() {
   local pid=$1
   shift
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     "$@" > /dev/null 2>&1 && kill -0 "$pid" 2> /dev/null && return 0
     kill -0 "$pid" 2> /dev/null || return 1
     sleep 0.1
