@@ -56,16 +56,19 @@ test("walks Paper 2 under an invigilator, over a restart of the host, to the inv
       await session.delete();
       session = await newSession(driver, hostBinary);
       page.useSession(`${driver.base}/session/${session.id}`);
+      await page.waitFor("the app", "return location.origin === 'cbt://localhost' && document.readyState === 'complete'");
+      await page.eval("localStorage.clear(); window.__storageCleared = true; return true");
       await page.navigate("cbt://localhost/");
-      await page.eval("localStorage.clear(); return true");
-      await page.navigate("cbt://localhost/");
+      // The document loaded after the clear, not the one before it.
+      await page.waitFor("the app loaded afresh", "return !window.__storageCleared && document.readyState === 'complete'");
     },
     // The window closed (the host saves first) and the host started again on the same profile.
     restart: async () => {
       await session.delete();
       session = await newSession(driver, hostBinary);
       page.useSession(`${driver.base}/session/${session.id}`);
-      await page.navigate("cbt://localhost/");
+      // The host opens the app by itself, as it does for a student.
+      await page.waitFor("the app", "return location.origin === 'cbt://localhost' && document.readyState === 'complete'");
     },
     invigilate: (sessionId, action, body) => invigilate(server.url, sessionId, action, body),
   });
