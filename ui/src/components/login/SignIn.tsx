@@ -1,29 +1,11 @@
 import { useState, type FormEvent } from "react";
-import { useNavigate } from "react-router";
-import { setExam } from "../../store/ExamStore";
-import { resetNotification, setNotification } from "../../store/NotificationStore";
-import { STORAGE_KEYS, writeStoredText } from "../../store/persistence";
-import { useAppDispatch } from "../../store/Store";
-import { setStudent } from "../../store/StudentStore";
-import { serverMessage } from "../helpers/graphqlErrors";
-import { newNotification } from "../helpers/notification";
 import { NotificationLayer } from "../portal/NotificationLayer";
-import { runMutation } from "../query/client";
-import { renewLiveChannelSignIn } from "../query/liveChannel";
 import "../styles/login/SignIn.css";
 import { Button } from "../ui/Button";
 import { KeyIcon, LockIcon, PersonIcon, StudentCapIcon } from "../ui/icons";
 import { TextField } from "../ui/TextField";
-import { REDEEM_EXAM_CODE, STUDENT_LOGIN, type RedeemExamCodeData, type StudentLoginData } from "./operations";
-import {
-  canSendLogin,
-  codeButtonLabel,
-  codeNote,
-  CODE_FAILURE_FALLBACK,
-  isCodeFormValid,
-  isLoginInert,
-  LOGIN_TRANSPORT_FAILURE,
-} from "./signInRules";
+import { canSendLogin, codeButtonLabel, codeNote, isCodeFormValid, isLoginInert } from "./signInRules";
+import { useExamCodeRedeem, useStudentLogin } from "./useSignIn";
 
 type Mode = "student" | "code";
 
@@ -80,32 +62,16 @@ interface CodeFields {
 }
 
 function StudentForm({ fields, onSwitch }: { fields: StudentFields; onSwitch: () => void }) {
-  const dispatch = useAppDispatch();
-  const navigate = useNavigate();
+  const logIn = useStudentLogin();
   const { studentId, password } = fields;
   const inert = isLoginInert([studentId, password]);
 
-  async function submit(event: FormEvent) {
+  function submit(event: FormEvent) {
     event.preventDefault();
     studentId.setTouched(true);
     password.setTouched(true);
     if (!canSendLogin(studentId.value, password.value)) return;
-    dispatch(setNotification(newNotification("loading", "Logging in...")));
-    const { data, error } = await runMutation<StudentLoginData>(
-      STUDENT_LOGIN,
-      { variables: { studentId: studentId.value, password: password.value }, errorPolicy: "all" },
-    );
-    const payload = data?.studentLogin;
-    if (error || !payload) {
-      const message = error && error.graphQLErrors.length > 0 ? serverMessage(error) : "";
-      dispatch(setNotification(newNotification("error", message || LOGIN_TRANSPORT_FAILURE)));
-      return;
-    }
-    writeStoredText(STORAGE_KEYS.token, payload.token);
-    renewLiveChannelSignIn();
-    dispatch(setStudent(payload.student));
-    dispatch(setNotification(newNotification("success", "Login successful")));
-    navigate("/dashboard");
+    void logIn(studentId.value, password.value);
   }
 
   return (
@@ -149,44 +115,19 @@ function StudentForm({ fields, onSwitch }: { fields: StudentFields; onSwitch: ()
 }
 
 function CodeForm({ fields, onSwitch }: { fields: CodeFields; onSwitch: () => void }) {
-  const dispatch = useAppDispatch();
-  const navigate = useNavigate();
+  const { redeem, redeeming } = useExamCodeRedeem();
   const { code, firstName, lastName } = fields;
   const [isResuming, setIsResuming] = fields.resuming;
-  const [redeeming, setRedeeming] = useState(false);
   const valid = isCodeFormValid(code.value, firstName.value, lastName.value);
   const active = valid && !redeeming;
 
-  async function submit(event: FormEvent) {
+  function submit(event: FormEvent) {
     event.preventDefault();
     code.setTouched(true);
     firstName.setTouched(true);
     lastName.setTouched(true);
     if (!active) return;
-    setRedeeming(true);
-    const input = {
-      code: code.value.trim(),
-      firstName: firstName.value.trim(),
-      lastName: lastName.value.trim(),
-      isResuming,
-    };
-    const { data, error } = await runMutation<RedeemExamCodeData>(REDEEM_EXAM_CODE, {
-      variables: { input },
-      errorPolicy: "all",
-    });
-    setRedeeming(false);
-    const payload = data?.redeemExamCode;
-    if (error || !payload) {
-      const message = error ? (error.graphQLErrors.length > 0 ? serverMessage(error) : error.message) : "";
-      dispatch(setNotification(newNotification("error", message || CODE_FAILURE_FALLBACK)));
-      return;
-    }
-    writeStoredText(STORAGE_KEYS.token, payload.token);
-    renewLiveChannelSignIn();
-    dispatch(setStudent(payload.student));
-    dispatch(setExam(payload.examMeta));
-    dispatch(resetNotification());
-    navigate("/briefing");
+    void redeem({ code: code.value, firstName: firstName.value, lastName: lastName.value, isResuming });
   }
 
   return (
