@@ -226,7 +226,7 @@ export function createApp(options: AppOptions): App {
   // Created last, once the channel exists; sessions change only after the server is listening.
   if (options.shareLive) {
     if (!(engine instanceof PostgresEngine)) throw new Error("A live channel shared between processes needs PostgreSQL.");
-    io.adapter(createAdapter(engine.pool, { tableName: "socket_io_attachments" }));
+    io.adapter(createAdapter(engine.forLiveAdapter(), { tableName: "socket_io_attachments" }));
   }
   const hub = new LiveHub(io, stores, auth, options.adminToken, options.shareLive === true);
 

@@ -74,6 +74,8 @@ export async function startServer(
     app?: Partial<AppOptions>;
     /** A second node of `node`: another server process's worth on the same PostgreSQL database. */
     nodeOf?: TestServer;
+    /** With `nodeOf`: the URL the second node reaches that database by (through a proxy, say). */
+    through?: string;
   } = {},
 ): Promise<TestServer> {
   const dir = mkdtempSync(join(tmpdir(), "cbt-server-test-"));
@@ -86,7 +88,7 @@ export async function startServer(
   if (options.nodeOf) {
     postgresUrl = options.nodeOf.postgresUrl;
     if (!postgresUrl) throw new Error("A second node needs the first on PostgreSQL.");
-    engine = await PostgresEngine.open(postgresUrl, { maxConnections: 5 });
+    engine = await PostgresEngine.open(options.through ?? postgresUrl, { maxConnections: 5 });
   } else if (POSTGRES_URL) {
     // Fixtures are built in SQLite, as everywhere, and copied over.
     const fresh = await freshPostgres();

@@ -73,9 +73,14 @@ export class PostgresEngine implements Engine {
 
   /** Connects and brings the tables up to date; several processes may do so at once. */
   static async open(url: string, options: { maxConnections?: number } = {}): Promise<PostgresEngine> {
-    const pool = new pg.Pool({ connectionString: url, max: options.maxConnections ?? 10 });
-    // An idle connection the server dropped must not take the process down.
-    pool.on("error", () => {});
+    const pool = new pg.Pool({
+      connectionString: url,
+      max: options.maxConnections ?? 10,
+      // While the database is away a request fails after this long instead of waiting without end.
+      connectionTimeoutMillis: 10_000,
+      keepAlive: true,
+    });
+    keepUpWhenConnectionsFail(pool);
     const client = await pool.connect();
     try {
       // CREATE ... IF NOT EXISTS is not safe against another process doing the same at the same
@@ -112,20 +117,50 @@ export class PostgresEngine implements Engine {
     const current = this.inside.getStore();
     if (current) return work(current);
     const client = await this.pool.connect();
+    // A connection whose transaction could not be ended is closed, never handed to the next
+    // request half-way through a transaction or already cut off.
+    let broken: Error | undefined;
     try {
       await client.query("BEGIN");
+      const tx = sqlOn(client);
+      const result = await this.inside.run(tx, () => work(tx));
+      await client.query("COMMIT");
+      return result;
+    } catch (error) {
       try {
-        const tx = sqlOn(client);
-        const result = await this.inside.run(tx, () => work(tx));
-        await client.query("COMMIT");
-        return result;
-      } catch (error) {
         await client.query("ROLLBACK");
-        throw error;
+      } catch (failed) {
+        broken = failed instanceof Error ? failed : new Error(String(failed));
       }
+      throw error;
     } finally {
-      client.release();
+      client.release(broken);
     }
+  }
+
+  /**
+   * The pool as Socket.IO's adapter is to use it (it calls only `connect` and `query`). The
+   * adapter holds one connection to LISTEN on and opens another when that one ends, but never
+   * gives the ended one back: every time the database went away, one place of the pool would
+   * stay taken for good. Here a connection given to the adapter goes back to the pool, and so is
+   * closed, as it ends.
+   */
+  forLiveAdapter(): pg.Pool {
+    const pool = this.pool;
+    return {
+      connect: async () => {
+        const client = await pool.connect();
+        client.once("end", () => {
+          try {
+            client.release(new Error("The connection ended."));
+          } catch {
+            // the adapter gave it back itself, as it does when it closes
+          }
+        });
+        return client;
+      },
+      query: pool.query.bind(pool),
+    } as unknown as pg.Pool;
   }
 
   private closed = false;
@@ -135,6 +170,18 @@ export class PostgresEngine implements Engine {
     this.closed = true;
     await this.pool.end();
   }
+}
+
+/**
+ * A connection emits "error" when the database goes away (stopped, restarted, network cut). The
+ * pool listens only on the connections it holds idle; one in use by a transaction or by the live
+ * channel's listener has no listener, and Node ends the process on an unheard "error". Every
+ * connection gets one here: the statement in progress fails on its own, and the pool opens fresh
+ * connections once the database is back.
+ */
+function keepUpWhenConnectionsFail(pool: pg.Pool): void {
+  pool.on("error", () => {});
+  pool.on("connect", (client) => client.on("error", () => {}));
 }
 
 /**

@@ -411,7 +411,7 @@ export class SessionService {
       if (current.status !== "ACTIVE") throw conflict("This exam has not begun yet, so answers cannot be saved.");
       await this.validateResponses(current.exam_type_id, input.responses);
       const used = timeUsed == null ? current.time_used_secs : Math.max(current.time_used_secs, current.used_base_secs + timeUsed);
-      await tx.sessions.saveAnswers(current.id, {
+      return tx.sessions.saveAnswers(current.id, {
         responsesJson: JSON.stringify(
           input.responses.map(({ subjectId, sectionId, id, answer }) => ({ subjectId, sectionId, id, answer: answer ?? null })),
         ),
@@ -421,7 +421,6 @@ export class SessionService {
         lastTargetJson: target ? JSON.stringify({ subject: target.subject, section: target.section, question: target.question }) : null,
         at: now,
       });
-      return (await tx.sessions.find(current.id))!;
     });
   }
 

@@ -194,11 +194,13 @@ export class SessionStore {
     await this.sql.run("UPDATE exam_sessions SET status = 'ACTIVE', began_at = ?, used_base_secs = time_used_secs, updated_at = ? WHERE id = ?", [at, at, id]);
   }
 
-  async saveAnswers(id: string, save: SavedAnswers): Promise<void> {
-    await this.sql.run(`UPDATE exam_sessions SET responses_json = ?, time_used_secs = ?, questions_answered = ?,
+  /** Stores a save and gives the session as it now stands, in one statement (saves are most of the traffic). */
+  async saveAnswers(id: string, save: SavedAnswers): Promise<SessionRow> {
+    const row = await this.sql.get<SessionRow>(`UPDATE exam_sessions SET responses_json = ?, time_used_secs = ?, questions_answered = ?,
          total_questions = COALESCE(?, total_questions), last_target_json = COALESCE(?, last_target_json),
          updated_at = ?
-       WHERE id = ?`, [save.responsesJson, save.timeUsedSecs, save.questionsAnswered, save.totalQuestions, save.lastTargetJson, save.at, id]);
+       WHERE id = ? RETURNING *`, [save.responsesJson, save.timeUsedSecs, save.questionsAnswered, save.totalQuestions, save.lastTargetJson, save.at, id]);
+    return row!;
   }
 
   /** Replaces the session's grades and records the hand-in; the first cause and instant are kept. */
