@@ -11,6 +11,7 @@ import { openDatabase } from "../src/db/database.js";
 import { PostgresEngine } from "../src/db/postgres.js";
 import { SqliteEngine, type Engine } from "../src/db/sql.js";
 import { createApp } from "../src/app.js";
+import { SharedClock, systemClock } from "../src/clock.js";
 
 const { values } = parseArgs({
   options: { port: { type: "string" }, db: { type: "string" }, guards: { type: "string", default: "on" }, "admin-token": { type: "string" } },
@@ -18,6 +19,7 @@ const { values } = parseArgs({
 const engine: Engine = values.db!.startsWith("postgres")
   ? await PostgresEngine.open(values.db!, { maxConnections: 20 })
   : new SqliteEngine(openDatabase(values.db!));
-const app = createApp({ db: engine, guards: values.guards !== "off", adminToken: values["admin-token"], shareLive: engine.kind === "postgres" });
+const clock = engine instanceof PostgresEngine ? await SharedClock.start(engine) : systemClock;
+const app = createApp({ db: engine, clock, guards: values.guards !== "off", adminToken: values["admin-token"], shareLive: engine.kind === "postgres" });
 app.server.listen(Number(values.port), "127.0.0.1", () => console.log(`Exam server on http://127.0.0.1:${values.port} (guards ${values.guards})`));
 process.on("SIGTERM", () => void app.close().then(() => engine.close()).then(() => process.exit(0)));

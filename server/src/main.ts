@@ -5,6 +5,7 @@ import { openDatabase } from "./db/database.js";
 import { copySqliteInto, PostgresEngine } from "./db/postgres.js";
 import { SqliteEngine, type Engine } from "./db/sql.js";
 import { createApp } from "./app.js";
+import { SharedClock, systemClock } from "./clock.js";
 import { seedDemo } from "./seed/demo.js";
 import { MIN_ADMIN_TOKEN_CHARS } from "./invigilator/token.js";
 import { parseSchoolSecretKey } from "./domain/sessions/answerFile.js";
@@ -88,7 +89,9 @@ async function main(): Promise<void> {
   if (values.seed === "demo") await seedIfEmpty(engine, label);
   // On PostgreSQL the live channel always goes through the database, so further processes or
   // machines on the same database join in without any other setting.
-  const app = createApp({ db: engine, adminToken, extraOrigins: values["cors-origin"], schoolKey, shareLive: engine.kind === "postgres" });
+  // Every process on one PostgreSQL database keeps exam time by the database's clock.
+  const clock = engine instanceof PostgresEngine ? await SharedClock.start(engine) : systemClock;
+  const app = createApp({ db: engine, clock, adminToken, extraOrigins: values["cors-origin"], schoolKey, shareLive: engine.kind === "postgres" });
   app.server.listen(port, values.host, () => {
     const address = app.server.address();
     const actual = typeof address === "object" && address ? address.port : port;

@@ -9,7 +9,7 @@ import { openDatabase, type Db } from "../src/db/database.js";
 import { SqliteEngine, type Engine, type Param } from "../src/db/sql.js";
 import { copySqliteInto, PostgresEngine } from "../src/db/postgres.js";
 import { createApp, type App, type AppOptions } from "../src/app.js";
-import { ManualClock } from "../src/clock.js";
+import { ManualClock, type Clock } from "../src/clock.js";
 import { seedDemo, DEMO_PASSWORD } from "../src/seed/demo.js";
 
 export const ADMIN_TOKEN = "test-admin-token";
@@ -76,11 +76,15 @@ export async function startServer(
     nodeOf?: TestServer;
     /** With `nodeOf`: the URL the second node reaches that database by (through a proxy, say). */
     through?: string;
+    /** The server's clock, made from its engine and the test's own clock (which it may read through). */
+    clockOf?: (engine: Engine, local: ManualClock) => Promise<Clock>;
+    /** Where the test's clock starts (ms since 1970); a fixed morning by default. */
+    startAt?: number;
   } = {},
 ): Promise<TestServer> {
   const dir = mkdtempSync(join(tmpdir(), "cbt-server-test-"));
   const db = openDatabase(join(dir, "test.db"));
-  const clock = new ManualClock();
+  const clock = new ManualClock(options.startAt);
   await (options.seed ?? seedDemo)(db, clock.now());
   let engine: Engine;
   let drop = async () => {};
@@ -101,7 +105,7 @@ export async function startServer(
   }
   const app = createApp({
     db: engine,
-    clock,
+    clock: options.clockOf ? await options.clockOf(engine, clock) : clock,
     adminToken: options.adminToken === null ? undefined : (options.adminToken ?? ADMIN_TOKEN),
     log: () => {},
     audit: () => {},

@@ -1,7 +1,10 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { ADMIN_TOKEN, BEGIN, POSTGRES_URL, START, joinRoom, nextEvent, startServer, type TestServer } from "./harness.js";
-import { IDS, PASSWORD, smallSchool } from "./fixtures/school.js";
+import pg from "pg";
+import { ADMIN_TOKEN, BEGIN, POSTGRES_URL, SAVE, START, joinRoom, nextEvent, startServer, type TestServer } from "./harness.js";
+import { IDS, PASSWORD, sampleAnswers, smallSchool } from "./fixtures/school.js";
+import { ManualClock, SharedClock } from "../src/clock.js";
+import type { PostgresEngine } from "../src/db/postgres.js";
 
 /*
  * Two server processes' worth on one PostgreSQL database, as behind a load balancer: the live
@@ -44,5 +47,63 @@ describe("several nodes on one PostgreSQL database", { skip: POSTGRES_URL ? fals
     const resumed = nextEvent(onA, "studentExamSession", 5000);
     assert.equal((await b.invigilate("POST", `sessions/${sessionId}/resume`)).status, 200);
     assert.equal((await resumed).session.status, "ACTIVE");
+  });
+});
+
+const HOUR = 3600_000;
+
+/*
+ * The server's own clock on several nodes: each reads the database's clock, so machines whose
+ * clocks disagree still agree on when a paper's time is over, and a session whose time is over
+ * is handed in once, whichever node's sweep reaches it.
+ */
+describe("the exam clock of several nodes", { skip: POSTGRES_URL ? false : "runs on PostgreSQL only" }, () => {
+  let a: TestServer;
+  let b: TestServer;
+  after(async () => {
+    await b?.close();
+    await a?.close();
+  });
+
+  it("counts time by the database's clock on every node, and hands a timed-out session in once", async () => {
+    const client = new pg.Client({ connectionString: POSTGRES_URL! });
+    await client.connect();
+    const dbNow = Number((await client.query("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) * 1000 AS BIGINT) AS ms")).rows[0].ms);
+    await client.end();
+    // Node A's machine runs an hour fast, node B's an hour slow.
+    a = await startServer({
+      seed: smallSchool({ type: { timeAllowed: 1800 } }),
+      startAt: dbNow,
+      app: { shareLive: true },
+      clockOf: (engine) => SharedClock.start(engine as PostgresEngine, new ManualClock(dbNow + HOUR)),
+    });
+    b = await startServer({
+      nodeOf: a,
+      startAt: dbNow,
+      app: { shareLive: true },
+      clockOf: (engine) => SharedClock.start(engine as PostgresEngine, new ManualClock(dbNow - HOUR)),
+    });
+    const { token, id } = await a.login("IN-1", PASSWORD);
+    const { sessionId } = (await a.gql(START, { input: { exam: IDS.exam, examType: IDS.type, student: id } }, token)).data!.startExamSession;
+    assert.ok((await b.gql(BEGIN, { input: { sessionId } }, token)).data?.beginExamSession);
+    const [begun] = await a.query<{ began_at: number }>("SELECT began_at FROM exam_sessions WHERE id = ?", [sessionId]);
+    assert.ok(Math.abs(begun.began_at - dbNow) < 60_000, `began at ${begun.began_at - dbNow} ms from the database's time`);
+
+    // Thirty minutes allowed and just begun: by its own clock node A would hand it in already.
+    const sweeps = () => Promise.all([a.app.services.sessions.sweepTimedOut(), b.app.services.sessions.sweepTimedOut()]);
+    assert.deepEqual(await sweeps(), [0, 0]);
+    assert.ok((await a.gql(SAVE, { input: { sessionId, responses: sampleAnswers(), timeUsedSecs: 60 } }, token)).data?.saveExamSession);
+
+    // Thirty-two minutes later by the database's clock (the grace of a minute included): both
+    // nodes sweep at once, and the session is handed in once.
+    await a.query("UPDATE exam_sessions SET began_at = began_at - ? WHERE id = ?", [32 * 60_000, sessionId]);
+    for (let round = 0; round < 3; round++) {
+      const handedIn = await sweeps();
+      assert.equal(handedIn[0] + handedIn[1], round === 0 ? 1 : 0, `round ${round}: ${handedIn}`);
+    }
+    const [row] = await a.query<{ status: string; handed_in_by: string }>("SELECT status, handed_in_by FROM exam_sessions WHERE id = ?", [sessionId]);
+    assert.deepEqual({ ...row }, { status: "SUBMITTED", handed_in_by: "time" });
+    const grades = await a.query("SELECT id FROM grades WHERE session_id = ?", [sessionId]);
+    assert.equal(grades.length, 1);
   });
 });

@@ -138,6 +138,12 @@ export class PostgresEngine implements Engine {
     }
   }
 
+  /** The database server's clock, in milliseconds since 1970: the time every process on it agrees on. */
+  async databaseTime(): Promise<number> {
+    const row = await this.get<{ ms: number }>("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) * 1000 AS BIGINT) AS ms");
+    return row!.ms;
+  }
+
   /**
    * The pool as Socket.IO's adapter is to use it (it calls only `connect` and `query`). The
    * adapter holds one connection to LISTEN on and opens another when that one ends, but never

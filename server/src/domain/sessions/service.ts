@@ -148,9 +148,14 @@ export class SessionService {
     const closed: SessionRow[] = [];
     for (const candidate of open) {
       if (!(await this.timedOut(this.stores, candidate, now))) continue;
-      closed.push(
-        await this.stores.transaction(async (tx) => this.closeIfTimedOut(tx, (await tx.sessions.lock(candidate.id))!, now)),
-      );
+      // Looked at again under the row's lock: another process's sweep may have handed it in
+      // since it was read, and then this one has nothing to do.
+      const handedIn = await this.stores.transaction(async (tx) => {
+        const locked = (await tx.sessions.lock(candidate.id))!;
+        const after = await this.closeIfTimedOut(tx, locked, now);
+        return after === locked ? null : after;
+      });
+      if (handedIn) closed.push(handedIn);
     }
     for (const session of closed) this.onChange(session);
     return closed.length;
