@@ -1,4 +1,4 @@
-import { createSlice, type PayloadAction } from "@reduxjs/toolkit";
+import { createSlice, original, type PayloadAction } from "@reduxjs/toolkit";
 
 import type { ExamMeta, ExamResult, QuestionPaper, Responses } from "../components/exam/records/examRecords";
 
@@ -25,6 +25,25 @@ export const initialExamState: ExamState = {
   isDirty: false,
   lastSyncedAt: null,
 };
+
+/** An answer as a save carried it to the server. */
+export interface SavedAnswer {
+  id: string;
+  answer: string | null;
+}
+
+export interface AnswersSavedPayload {
+  sessionId: string;
+  /** Every answer the save carried, as the server acknowledged it. */
+  carried: readonly SavedAnswer[];
+  /** When the acknowledgement arrived, in ms since the epoch. */
+  at: number;
+}
+
+export interface HandedInPayload {
+  sessionId: string | null | undefined;
+  result: ExamResult;
+}
 
 export interface SetResponsePayload {
   subject: number;
@@ -64,14 +83,31 @@ const examSlice = createSlice({
     setResult(state, action: PayloadAction<ExamResult>) {
       state.result = action.payload;
     },
+    /**
+     * The server acknowledged a save of `sessionId`. The answers stay owed (dirty) while any of
+     * them differs from what that save carried: changed while it was on its way. The per-session
+     * record of unsaved answers follows in the storage mirror (`unsavedAnswers.ts`).
+     */
+    answersSaved(state, action: PayloadAction<AnswersSavedPayload>) {
+      const { sessionId, carried, at } = action.payload;
+      state.lastSyncedAt = at;
+      if (state.exam.sessionId !== sessionId) return;
+      const confirmed = new Map(carried.map((entry) => [entry.id, entry.answer]));
+      // Read from the state as it came in: the walk changes nothing and needs no draft copies.
+      const responses = original(state)?.responses ?? state.responses;
+      state.isDirty = responses.some((entries) =>
+        entries.some((section) => section.some((entry) => confirmed.get(entry.id) !== entry.answer)),
+      );
+    },
+    /** The paper of `sessionId` was handed in and `result` came back; no answer is owed any more. */
+    handedIn(state, action: PayloadAction<HandedInPayload>) {
+      state.result = action.payload.result;
+    },
     setPaused(state, action: PayloadAction<boolean>) {
       state.paused = action.payload;
     },
     setDirty(state, action: PayloadAction<boolean>) {
       state.isDirty = action.payload;
-    },
-    setLastSyncedAt(state, action: PayloadAction<number | null>) {
-      state.lastSyncedAt = action.payload;
     },
     resetExam() {
       return initialExamState;
@@ -86,9 +122,10 @@ export const {
   setResponse,
   setTimeLeft,
   setResult,
+  answersSaved,
+  handedIn,
   setPaused,
   setDirty,
-  setLastSyncedAt,
   resetExam,
 } = examSlice.actions;
 export const examReducer = examSlice.reducer;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { resetExam, setExam, setResponse, setResponses, setTimeLeft } from "./ExamStore";
+import { answersSaved, handedIn, resetExam, setExam, setResponse, setResponses, setTimeLeft } from "./ExamStore";
 import { resetStatus, setStatus } from "./PortalStore";
 import { createAppStore, flushPendingStorageWrites } from "./Store";
 import { logout, setStudent } from "./StudentStore";
@@ -167,6 +167,43 @@ describe("exam actions", () => {
     store.dispatch(logout());
     expect(storage.length).toBe(0);
     expect(store.getState().student.student).toEqual({});
+  });
+});
+
+describe("the record of unsaved answers follows the saves the server acknowledged", () => {
+  const two = () => [[[entry("q1"), entry("q2")]]];
+  const type = (store: ReturnType<typeof createAppStore>, question: number, response: string) =>
+    store.dispatch(setResponse({ subject: 0, section: 0, question, response }));
+
+  // Each row: the answers typed (q1, q2) while a save that carried `carried` was on its way, then
+  // whether answers are still owed and what the record keeps once the save is acknowledged.
+  it.each<[string, string[], { id: string; answer: string | null }[], string, boolean, Record<string, string>]>([
+    ["the save carried every answer", ["A", "B"], [{ id: "q1", answer: "A" }, { id: "q2", answer: "B" }], "s1", false, {}],
+    ["q2 changed after the save was built", ["A", "B"], [{ id: "q1", answer: "A" }, { id: "q2", answer: null }], "s1", true, { q2: "B" }],
+    ["q2 is missing from the save", ["A", "B"], [{ id: "q1", answer: "A" }], "s1", true, { q2: "B" }],
+    ["an acknowledgement for another session changes nothing", ["A", "B"], [{ id: "q1", answer: "A" }, { id: "q2", answer: "B" }], "s0", true, { q1: "A", q2: "B" }],
+  ])("%s", (_name, typed, carried, sessionId, owed, kept) => {
+    const storage = freshStorage();
+    const store = createAppStore(storage);
+    store.dispatch(setExam({ name: "Physics", sessionId: "s1", time: 60 }));
+    store.dispatch(setResponses(two()));
+    typed.forEach((answer, question) => type(store, question, answer));
+    store.dispatch(answersSaved({ sessionId, carried, at: 1234 }));
+    expect(store.getState().exam).toMatchObject({ isDirty: owed, lastSyncedAt: 1234 });
+    expect(JSON.parse(storage.getItem("unsavedAnswers:s1") ?? "{}")).toEqual(kept);
+  });
+
+  it("a hand-in stores the result and drops the session's record; a restart then owes nothing", () => {
+    const storage = freshStorage({ "unsavedAnswers:other": '{"q9":"B"}' });
+    const store = createAppStore(storage);
+    store.dispatch(setExam({ name: "Physics", sessionId: "s1", time: 60 }));
+    store.dispatch(setResponses(two()));
+    type(store, 0, "A");
+    store.dispatch(handedIn({ sessionId: "s1", result: { grades: [] } }));
+    expect(storage.getItem("unsavedAnswers:s1")).toBeNull();
+    expect(storage.getItem("unsavedAnswers:other")).toBe('{"q9":"B"}');
+    expect(JSON.parse(storage.getItem("result") ?? "null")).toEqual({ grades: [] });
+    expect(createAppStore(storage).getState().exam.result).toEqual({ grades: [] });
   });
 });
 

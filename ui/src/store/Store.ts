@@ -3,6 +3,7 @@ import { useDispatch, useSelector } from "react-redux";
 import { safeLocalStorage } from "../helpers/SafeJSONParse";
 import {
   examReducer,
+  handedIn,
   initialExamState,
   resetExam,
   setExam,
@@ -25,7 +26,7 @@ import {
   writeStored,
 } from "./persistence";
 import type { Responses } from "../components/exam/records/examRecords";
-import { forgetUnsavedAnswers, overlayUnsavedAnswers, readUnsavedAnswers, recordUnsavedAnswer } from "./unsavedAnswers";
+import { unsavedAnswersMirror, withUnsavedAnswers, type StoreServices } from "./unsavedAnswers";
 
 const rootReducer = combineReducers({
   exam: examReducer,
@@ -50,9 +51,10 @@ export function flushPendingStorageWrites(): void {
 /**
  * Mirrors the persisted slots: the action that changes a slot writes its key in the same dispatch,
  * synchronously, before the dispatch returns. One exception keeps typing fast on long papers: a
- * single answer's change writes the small per-session record of unsaved answers at once, and the
- * whole "responses" copy (hundreds of KB) at most every 250 ms and whenever the page is left or
- * hidden; at start-up the unsaved answers are put back over that copy, so nothing typed is lost.
+ * single answer's change writes the whole "responses" copy (hundreds of KB) at most every 250 ms
+ * and whenever the page is left or hidden. The small per-session record of unsaved answers
+ * (`unsavedAnswersMirror`) takes that answer at once, and at start-up it is put back over the
+ * copy, so nothing typed is lost.
  */
 function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootState> {
   let pending: Responses | null = null;
@@ -75,7 +77,6 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
     document.addEventListener("visibilitychange", () => document.visibilityState === "hidden" && flush());
   }
   return (api) => (next) => (action) => {
-    const sessionBefore = api.getState().exam.exam.sessionId;
     const result = next(action);
     const { exam, student } = api.getState();
     if (setExam.match(action)) {
@@ -89,21 +90,13 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
     } else if (setResponse.match(action)) {
       pending = exam.responses;
       if (timer === undefined) timer = setTimeout(flush, RESPONSES_WRITE_DELAY_MS);
-      const { subject, section, question } = action.payload;
-      const entry = exam.responses[subject]?.[section]?.[question];
-      const sessionId = exam.exam.sessionId;
-      if (sessionId && entry) {
-        recordUnsavedAnswer(sessionId, entry.id, entry.answer, storage);
-      }
     } else if (setTimeLeft.match(action)) {
       writeStored(STORAGE_KEYS.time, exam.time, storage);
-    } else if (setResult.match(action)) {
+    } else if (setResult.match(action) || handedIn.match(action)) {
       writeStored(STORAGE_KEYS.result, exam.result, storage);
     } else if (resetExam.match(action)) {
       cancel();
       removeStored(EXAM_STORAGE_KEYS, storage);
-      // The dropped exam's answers must not come back over another visit's.
-      if (typeof sessionBefore === "string") forgetUnsavedAnswers(sessionBefore, storage);
     } else if (setStudent.match(action)) {
       writeStored(STORAGE_KEYS.student, student.student, storage);
     } else if (logout.match(action)) {
@@ -134,10 +127,8 @@ export const STORAGE_FULL_MESSAGE =
 export function createAppStore(storage: Storage | undefined = safeLocalStorage()) {
   const stored = readStoredSlots(storage);
   // Answers typed after the last whole-responses copy was written are put back over it.
-  const sessionId = stored.exam.sessionId;
-  const responses = sessionId
-    ? overlayUnsavedAnswers(stored.responses, readUnsavedAnswers(sessionId, storage)).responses
-    : stored.responses;
+  const responses = withUnsavedAnswers(stored.responses, stored.exam.sessionId, storage);
+  const services: StoreServices = { storage };
   const store = configureStore({
     reducer: rootReducer,
     preloadedState: {
@@ -153,7 +144,10 @@ export function createAppStore(storage: Storage | undefined = safeLocalStorage()
     },
     middleware: (getDefault) =>
       // Papers can be large; the dev-only deep checks would walk them on every keystroke.
-      getDefault({ serializableCheck: false, immutableCheck: false }).concat(mirrorToStorage(storage)),
+      getDefault({ serializableCheck: false, immutableCheck: false, thunk: { extraArgument: services } }).concat(
+        mirrorToStorage(storage),
+        unsavedAnswersMirror(storage),
+      ),
   });
   // The student hears about a full storage once per page; typing and saving go on regardless.
   let told = false;

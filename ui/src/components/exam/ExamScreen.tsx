@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
-import { setDirty } from "../../store/ExamStore";
-import { readUnsavedAnswers } from "../../store/unsavedAnswers";
+import { markUnsavedAnswersOwed } from "../../store/unsavedAnswers";
 import { selectExamMeta, selectPaper, selectStudent } from "../../store/selectors";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../hooks/useBackStepLock";
@@ -67,7 +66,7 @@ export default function ExamScreen() {
 
   // Answers a previous visit could not save are still owed to the server.
   useEffect(() => {
-    if (meta.sessionId && Object.keys(readUnsavedAnswers(meta.sessionId)).length > 0) dispatch(setDirty(true));
+    if (meta.sessionId) dispatch(markUnsavedAnswersOwed(meta.sessionId));
   }, [meta.sessionId, dispatch]);
 
   const { save } = useAutosave(positionRef);

@@ -4,7 +4,7 @@ import { setNotification } from "../../store/NotificationStore";
 import type { AppDispatch } from "../../store/Store";
 import { logout } from "../../store/StudentStore";
 import { safeLocalStorage } from "../../helpers/SafeJSONParse";
-import { readUnsavedAnswers, unsavedAnswersKey } from "../../store/unsavedAnswers";
+import { countUnsavedAnswers } from "../../store/unsavedAnswers";
 import { getGraphQLClient, handleLogout, resetResponseCache, type GraphQLClient } from "../query/client";
 import { newNotification } from "../helpers/notification";
 
@@ -25,26 +25,12 @@ export async function logoutSequence(
   dispatch(setNotification(newNotification("success", "Logged out successfully")));
 }
 
-const UNSAVED_PREFIX = unsavedAnswersKey("");
-
 /**
  * How many answers, over every session this computer holds, no save has carried to the server yet:
  * the answers a logout would lose, since it clears local storage. 0 when storage is unreadable.
  */
 export function countAnswersLostByLogout(storage: Storage | undefined = safeLocalStorage()): number {
-  if (!storage) return 0;
-  let count = 0;
-  try {
-    const sessions: string[] = [];
-    for (let i = 0; i < storage.length; i += 1) {
-      const key = storage.key(i);
-      if (key?.startsWith(UNSAVED_PREFIX)) sessions.push(key.slice(UNSAVED_PREFIX.length));
-    }
-    for (const sessionId of sessions) count += Object.keys(readUnsavedAnswers(sessionId, storage)).length;
-  } catch {
-    return count;
-  }
-  return count;
+  return countUnsavedAnswers(storage);
 }
 
 /** The question a logout asks first when `count` answers would be lost. */

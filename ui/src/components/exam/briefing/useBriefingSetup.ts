@@ -1,7 +1,7 @@
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { useNavigate } from "react-router";
-import { setDirty, setExam, setExamQuestions, setResponses, setResult } from "../../../store/ExamStore";
-import { overlayUnsavedAnswers, readUnsavedAnswers } from "../../../store/unsavedAnswers";
+import { setExam, setExamQuestions, setResult } from "../../../store/ExamStore";
+import { restoreUnsavedAnswers } from "../../../store/unsavedAnswers";
 import { resetNotification, setNotification } from "../../../store/NotificationStore";
 import { useStore } from "react-redux";
 import { selectExamMeta, selectPaper, selectResponses, selectStudent } from "../../../store/selectors";
@@ -112,12 +112,6 @@ export function useBriefingSetup(onWait: (seconds: number) => void): { settingUp
         options: effective.shuffleOptions,
         seed,
       });
-      // Answers given here that no save carried (the window closed while the server was away) win
-      // over the server's copy, and the next save sends them.
-      const unsaved = overlayUnsavedAnswers(
-        restoreResponses(paper, session.responses),
-        readUnsavedAnswers(session.sessionId),
-      );
       const remaining = remainingSecs(session);
       dispatch(
         setExam(
@@ -130,8 +124,9 @@ export function useBriefingSetup(onWait: (seconds: number) => void): { settingUp
         ),
       );
       dispatch(setExamQuestions(paper));
-      dispatch(setResponses(unsaved.responses));
-      if (unsaved.applied) dispatch(setDirty(true));
+      // Answers given here that no save carried (the window closed while the server was away) win
+      // over the server's copy, and the next save sends them.
+      dispatch(restoreUnsavedAnswers(session.sessionId, restoreResponses(paper, session.responses)));
       setSettingUp(false);
     }
 

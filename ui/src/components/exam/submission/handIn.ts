@@ -1,17 +1,7 @@
-// What a finished hand-in leaves behind: the result of this session, and no unsaved-answer record.
-import { setResult } from "../../../store/ExamStore";
-import type { AppDispatch } from "../../../store/Store";
-import { forgetUnsavedAnswers } from "../../../store/unsavedAnswers";
+// Reading a hand-in's answer: whether a refusal may mean the paper is in already, and the result
+// of this session from the server's copy.
 import type { OperationError } from "../../helpers/graphqlErrors";
 import type { ExamResult, Grade, ReviewItem } from "../records/examRecords";
-
-/** Stores `result` as the paper's result and drops the session's unsaved answers: the server has them. */
-export const handedIn =
-  (sessionId: string | null | undefined, result: ExamResult) =>
-  (dispatch: AppDispatch): void => {
-    dispatch(setResult(result));
-    if (sessionId) forgetUnsavedAnswers(sessionId);
-  };
 
 /**
  * Whether a refused hand-in may mean the server holds the paper already (handed in by the server at

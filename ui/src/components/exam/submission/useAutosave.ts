@@ -10,12 +10,11 @@
 import { useCallback, useEffect, useRef, type RefObject } from "react";
 import { useStore } from "react-redux";
 import { GRAPHQL_ENDPOINT } from "../../../config";
-import { setDirty, setLastSyncedAt } from "../../../store/ExamStore";
+import { answersSaved } from "../../../store/ExamStore";
 import { setNotification } from "../../../store/NotificationStore";
 import { readToken } from "../../../store/persistence";
 import { selectExamMeta, selectPaper, selectResponses, selectTimeLeft } from "../../../store/selectors";
 import { flushPendingStorageWrites, useAppSelector, type AppStore } from "../../../store/Store";
-import { clearSavedAnswers } from "../../../store/unsavedAnswers";
 import { isPermanentGraphQLError, serverMessage } from "../../helpers/graphqlErrors";
 import { newNotification } from "../../helpers/notification";
 import { runMutation } from "../../query/client";
@@ -91,14 +90,11 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
       if (!exam.isDirty) return Promise.resolve(true);
       const payload = payloadNow(store, position.current);
       if (!payload) return Promise.resolve(true);
-      const builtFrom = exam.responses;
       return runMutation(SAVE_EXAM_SESSION, { variables: { input: payload } }).then(({ error }) => {
         if (left.current) return false;
         if (!error) {
-          // A change made while this save was on its way stays dirty for the next one.
-          if (store.getState().exam.responses === builtFrom) store.dispatch(setDirty(false));
-          store.dispatch(setLastSyncedAt(Date.now()));
-          clearSavedAnswers(payload.sessionId, payload.responses);
+          // A change made while this save was on its way stays owed for the next one.
+          store.dispatch(answersSaved({ sessionId: payload.sessionId, carried: payload.responses, at: Date.now() }));
           retries.current = 0;
           window.clearTimeout(retryTimer.current);
           return true;

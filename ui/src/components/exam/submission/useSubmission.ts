@@ -16,6 +16,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useStore } from "react-redux";
+import { handedIn } from "../../../store/ExamStore";
 import { resetNotification, setNotification } from "../../../store/NotificationStore";
 import { resetStatus, setStatus, updateStatusMessage } from "../../../store/PortalStore";
 import { selectExamMeta, selectPaper, selectResponses, selectStudent, selectTimeLeft } from "../../../store/selectors";
@@ -26,7 +27,7 @@ import { runMutation, runQuery } from "../../query/client";
 import type { ExamResult } from "../records/examRecords";
 import { usePracticeScoring } from "../../practice/usePracticeScoring";
 import { checkUnansweredQuestions } from "../screen/answers";
-import { handedIn, mayBeHandedInAlready, resultFromDetail } from "./handIn";
+import { mayBeHandedInAlready, resultFromDetail } from "./handIn";
 import { MY_EXAM_RESULT, SUBMIT_RESPONSE } from "./operations";
 import { buildSubmitInput, submitConfirmation, SUBMIT_RETRY_DELAYS_SECS } from "./savePayload";
 import { examSignInGate, isSignedOut } from "../signInAgain/signInGate";
@@ -109,7 +110,7 @@ export function useSubmission({ save }: { save: () => void }): Submission {
         }
         if (result) {
           // Stays "on its way" for good: this screen hands in no more.
-          store.dispatch(handedIn(meta.sessionId, result));
+          store.dispatch(handedIn({ sessionId: meta.sessionId, result }));
           store.dispatch(setNotification(newNotification("success", "Submission successful — your grade is ready")));
           store.dispatch(resetStatus());
           // In place of the exam's entry: the back-step lock's entries above it stay, so a step
