@@ -100,7 +100,7 @@ function StudentForm({ fields, onSwitch }: { fields: StudentFields; onSwitch: ()
         icon={<LockIcon size="1.4rem" />}
         autoComplete="current-password"
       />
-      <Button type={inert ? "button" : "submit"} className={inert ? "signin-submit inert" : "signin-submit"}>
+      <Button type={inert ? "button" : "submit"} className={inert ? "signin-submit inert" : "signin-submit"} inactive={inert}>
         Login
       </Button>
       <p className="signin-note">
@@ -173,7 +173,7 @@ function CodeForm({ fields, onSwitch }: { fields: CodeFields; onSwitch: () => vo
           left off.
         </span>
       </label>
-      <Button type={active ? "submit" : "button"} className={active ? "signin-submit" : "signin-submit inert"}>
+      <Button type={active ? "submit" : "button"} className={active ? "signin-submit" : "signin-submit inert"} inactive={!active}>
         {codeButtonLabel(redeeming, isResuming)}
       </Button>
       <p className="signin-note">{codeNote(isResuming)}</p>

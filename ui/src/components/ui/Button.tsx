@@ -9,10 +9,12 @@ export interface ButtonProps {
   className?: string;
   children?: ReactNode;
   title?: string;
+  /** Drawn greyed and answering nothing, but still focusable, so a screen reader says why. */
+  inactive?: boolean;
 }
 
 /** The shared button: the caller's style over the base look. */
-export function Button({ onClick, type = "button", disabled, style, className, children, title }: ButtonProps) {
+export function Button({ onClick, type = "button", disabled, style, className, children, title, inactive }: ButtonProps) {
   return (
     <button
       type={type}
@@ -21,6 +23,7 @@ export function Button({ onClick, type = "button", disabled, style, className, c
       disabled={disabled}
       onClick={onClick}
       title={title}
+      aria-disabled={inactive || undefined}
     >
       {children}
     </button>

@@ -30,6 +30,8 @@ export interface RenderHTMLProps {
   className?: string;
   /** "editor" for a student's own answer; the server's content otherwise. */
   source?: HtmlSource;
+  /** The container's id, for a control that names itself by this content. */
+  id?: string;
 }
 
 /**
@@ -37,7 +39,7 @@ export interface RenderHTMLProps {
  * draw formulas. The container is rewritten only when the HTML changes, so drawn formulas stay
  * drawn across redraws.
  */
-export function RenderHTML({ html, className, source = "server" }: RenderHTMLProps) {
+export function RenderHTML({ html, className, source = "server", id }: RenderHTMLProps) {
   const ref = useRef<HTMLDivElement>(null);
   const placed = useRef<string | null>(null);
 
@@ -57,5 +59,5 @@ export function RenderHTML({ html, className, source = "server" }: RenderHTMLPro
   }, [html, source]);
   useMathRendering(ref, html);
 
-  return <div ref={ref} className={className ? `text ${className}` : "text"} />;
+  return <div ref={ref} id={id} className={className ? `text ${className}` : "text"} />;
 }

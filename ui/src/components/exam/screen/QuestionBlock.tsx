@@ -36,6 +36,9 @@ export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockPro
   const dispatch = useAppDispatch();
   const answer = useAppSelector((state) => selectAnswerAt(state, at));
   const flagOpen = flag.openFor === question.id;
+  // The number and the text name the block, its options and its answer editor.
+  const titleId = `question-title-${question.id}`;
+  const textId = `question-text-${question.id}`;
 
   const record = (response: string, byChoice: boolean) => {
     dispatch(setResponse({ ...at, response }));
@@ -43,9 +46,11 @@ export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockPro
   };
 
   return (
-    <article className="question-block">
+    <article className="question-block" aria-labelledby={titleId}>
       <div className="question-head">
-        <span className="question-number">Question {at.question + 1}</span>
+        <span className="question-number" id={titleId}>
+          Question {at.question + 1}
+        </span>
         <span className="question-faint">{question.questionType}</span>
         {question.difficulty && <span className="question-faint">{question.difficulty}</span>}
         <span className="question-points">{question.points ?? 0} Points</span>
@@ -57,11 +62,11 @@ export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockPro
         <FlagPanel comment={flag.comment} sending={flag.sending} onChange={props.onFlagComment} onSubmit={props.onSubmitFlag} />
       )}
       <div className={question.image ? "question-body with-image" : "question-body"}>
-        <RenderHTML html={question.question} className="question-text" />
+        <RenderHTML html={question.question} className="question-text" id={textId} />
         {question.image && <img src={question.image} alt="question illustration" className="question-image" />}
       </div>
       {OBJECTIVE_TYPES.has(question.questionType) ? (
-        <div className="question-options" role="radiogroup">
+        <div className="question-options" role="radiogroup" aria-labelledby={`${titleId} ${textId}`}>
           {(question.options ?? []).map((option, i) => (
             <Radio
               key={`${i}-${option}`}
@@ -84,6 +89,7 @@ export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockPro
           key={`${at.subject}-${at.section}-${at.question}`}
           value={answer ?? ""}
           onChange={(html) => record(html, false)}
+          labelledBy={`${titleId} ${textId}`}
         />
       )}
     </article>

@@ -63,7 +63,7 @@ function NotesEditor() {
   }, []);
   return (
     <div className="notes-editor">
-      <TextEditor value={initial} onChange={store} />
+      <TextEditor value={initial} onChange={store} label="Notes" />
     </div>
   );
 }

@@ -26,6 +26,10 @@ export interface RichEditorCoreProps {
   /** The whole document as answer HTML, after every change. */
   onChange?: (html: string) => void;
   placeholder?: string;
+  /** The editing area's accessible name, read once when the editor is made. */
+  label?: string;
+  /** Ids of the elements that name the editing area (instead of `label`), read once likewise. */
+  labelledBy?: string;
   /** Read at each paste; the document has no picture node, so pictures never go in. */
   allowPictures?: boolean;
   /** Messages for the student (a refused picture, what an office paste lost). */
@@ -72,6 +76,14 @@ function clipboardFileTypes(data: DataTransfer): string[] {
  * The rich-text editor: toolbar, editing area and status bar over one document, reported as answer
  * HTML after every change. It knows nothing of the application; all it needs comes in as props.
  */
+/** The editing area's name for assistive technology: by reference when given, else the label. */
+function editorNameAttributes({ label, labelledBy }: RichEditorCoreProps): Record<string, string> {
+  const named: Record<string, string> = { "aria-multiline": "true" };
+  if (labelledBy) named["aria-labelledby"] = labelledBy;
+  else if (label) named["aria-label"] = label;
+  return named;
+}
+
 export function RichEditorCore(props: RichEditorCoreProps) {
   // Callbacks and permissions are read when needed, so the latest ones apply without a new editor.
   const latest = useRef(props);
@@ -106,6 +118,7 @@ export function RichEditorCore(props: RichEditorCoreProps) {
       }),
       content: initial ? initial : null,
       editorProps: {
+        attributes: editorNameAttributes(latest.current),
         handlePaste: (_view: EditorView, event: ClipboardEvent) => {
           const data = event.clipboardData;
           if (!data) return false;

@@ -26,11 +26,14 @@ export interface TextEditorProps {
   /** The same as `value`; the answer's stored state. `value` wins when both are given. */
   state?: string | null;
   onChange?: (html: string) => void;
+  /** The editing area's accessible name, or the ids of the elements that name it. */
+  label?: string;
+  labelledBy?: string;
 }
 
 /** The application's answer editor: the rich-text editor with this system's options and notices. */
-export function TextEditor({ value, state, onChange }: TextEditorProps) {
+export function TextEditor({ value, state, onChange, label, labelledBy }: TextEditorProps) {
   const dispatch = useAppDispatch();
   const notify = useCallback((message: string) => dispatch(setNotification(newNotification("info", message))), [dispatch]);
-  return <RichEditorCore value={value ?? state} onChange={onChange} placeholder={ANSWER_PLACEHOLDER} allowPictures={false} onNotice={notify} pasteCleaner={officePasteCleaner} />;
+  return <RichEditorCore value={value ?? state} onChange={onChange} label={label} labelledBy={labelledBy} placeholder={ANSWER_PLACEHOLDER} allowPictures={false} onNotice={notify} pasteCleaner={officePasteCleaner} />;
 }
