@@ -1,3 +1,4 @@
+import cluster from "node:cluster";
 import { mkdirSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import { parseArgs } from "node:util";
@@ -9,12 +10,14 @@ import { SharedClock, systemClock } from "./clock.js";
 import { seedDemo } from "./seed/demo.js";
 import { MIN_ADMIN_TOKEN_CHARS } from "./invigilator/token.js";
 import { parseSchoolSecretKey } from "./domain/sessions/answerFile.js";
+import { runPrimary, serveHandedConnections } from "./workers.js";
 
-const USAGE = `Usage: npm start -- --port <port> --db <file | postgres://…> [--seed demo] [--host <address>]
+const USAGE = `Usage: npm start -- --port <port> --db <file | postgres://…> [--seed demo] [--host <address>] [--workers <n>]
   --port        port to listen on (default 4000)
   --db          SQLite file (created when missing), or a PostgreSQL URL (postgres://user:password@host:port/database)
   --seed demo   when the database holds no school yet, fill it with the demo school
   --host        address to listen on (default 127.0.0.1)
+  --workers     worker processes behind the one port (default 1; more than one needs PostgreSQL)
   --cors-origin another browser origin to admit (repeatable)
 Environment: CBT_ADMIN_TOKEN (at least 16 characters) switches on the invigilator interface with that bearer token;
 CBT_SCHOOL_SECRET_KEY (Base64 of the school's 32-byte secret key) lets invigilators import students' answer files.`;
@@ -51,6 +54,7 @@ async function main(): Promise<void> {
       db: { type: "string" },
       seed: { type: "string" },
       host: { type: "string", default: "127.0.0.1" },
+      workers: { type: "string", default: "1" },
       "cors-origin": { type: "string", multiple: true, default: [] },
       help: { type: "boolean", default: false },
     },
@@ -60,8 +64,13 @@ async function main(): Promise<void> {
     return;
   }
   const port = Number(values.port);
-  if (!values.db || !Number.isInteger(port) || port < 0 || port > 65535) {
+  const workers = Number(values.workers);
+  if (!values.db || !Number.isInteger(port) || port < 0 || port > 65535 || !Number.isInteger(workers) || workers < 1) {
     console.error(USAGE);
+    process.exit(2);
+  }
+  if (workers > 1 && !isPostgres(values.db)) {
+    console.error("Several worker processes share one PostgreSQL database: give --db postgres://… (SQLite serves one process).");
     process.exit(2);
   }
   if (values.seed !== undefined && values.seed !== "demo") {
@@ -85,19 +94,34 @@ async function main(): Promise<void> {
   }
   const label = isPostgres(values.db) ? "the PostgreSQL database" : values.db;
 
+  const banner = (actual: number, more = "") => {
+    console.log(`Exam server on http://${values.host}:${actual}${more} (GraphQL /graphql, live sessions /socket-io)`);
+    console.log(adminToken ? "Invigilator interface on /invigilator/ (admin token set)." : "Invigilator interface off: set CBT_ADMIN_TOKEN to use it.");
+  };
+  if (workers > 1 && cluster.isPrimary) {
+    // The tables (and the demo school) are made once, before any worker opens the database.
+    const engine = await openEngine(values.db);
+    if (values.seed === "demo") await seedIfEmpty(engine, label);
+    await engine.close();
+    await runPrimary({ workers, port, host: values.host!, onListening: (actual) => banner(actual, ` with ${workers} worker processes`) });
+    return;
+  }
+
   const engine = await openEngine(values.db);
-  if (values.seed === "demo") await seedIfEmpty(engine, label);
+  if (values.seed === "demo" && cluster.isPrimary) await seedIfEmpty(engine, label);
   // On PostgreSQL the live channel always goes through the database, so further processes or
   // machines on the same database join in without any other setting.
   // Every process on one PostgreSQL database keeps exam time by the database's clock.
   const clock = engine instanceof PostgresEngine ? await SharedClock.start(engine) : systemClock;
   const app = createApp({ db: engine, clock, adminToken, extraOrigins: values["cors-origin"], schoolKey, shareLive: engine.kind === "postgres" });
-  app.server.listen(port, values.host, () => {
-    const address = app.server.address();
-    const actual = typeof address === "object" && address ? address.port : port;
-    console.log(`Exam server on http://${values.host}:${actual} (GraphQL /graphql, live sessions /socket-io)`);
-    console.log(adminToken ? "Invigilator interface on /invigilator/ (admin token set)." : "Invigilator interface off: set CBT_ADMIN_TOKEN to use it.");
-  });
+  if (cluster.isWorker) {
+    serveHandedConnections(app.server);
+  } else {
+    app.server.listen(port, values.host, () => {
+      const address = app.server.address();
+      banner(typeof address === "object" && address ? address.port : port);
+    });
+  }
 
   let stopping = false;
   const stop = () => {

@@ -5,15 +5,19 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { readdirSync, readFileSync } from "node:fs";
+import { io as connect } from "socket.io-client";
+import { freshPostgres, POSTGRES_URL } from "./harness.js";
+import { DEMO_IDS } from "../src/seed/demo.js";
 
 const serverDir = fileURLToPath(new URL("..", import.meta.url));
 
 /** Starts the server command as other tooling does; resolves with its address and output so far. */
-function start(args: string[]) {
+function start(args: string[], env: Record<string, string> = {}) {
   // Node itself with the TypeScript loader: one process, so a signal reaches the server directly.
   const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", ...args], {
     cwd: serverDir,
-    env: { ...process.env, CBT_ADMIN_TOKEN: "" },
+    env: { ...process.env, CBT_ADMIN_TOKEN: "", ...env },
   });
   let output = "";
   const ready = new Promise<string>((resolve, reject) => {
@@ -26,7 +30,7 @@ function start(args: string[]) {
     child.on("exit", (code) => reject(new Error(`exited with ${code}: ${output}`)));
   });
   const stopped = new Promise<string>((resolve) => child.on("exit", (code, signal) => resolve(`code ${code}, signal ${signal}`)));
-  return { ready, stopped, output: () => output, stop: () => child.kill("SIGTERM") };
+  return { ready, stopped, pid: child.pid!, output: () => output, stop: () => child.kill("SIGTERM") };
 }
 
 describe("the start command", () => {
@@ -56,6 +60,99 @@ describe("the start command", () => {
     for (const args of [["--port", "0"], ["--port", "0", "--db", ":memory:", "--seed", "everything"]]) {
       const server = start(args);
       await assert.rejects(server.ready, /exited with 2/);
+    }
+  });
+});
+
+/** Process ids whose parent is `pid`, from /proc. */
+function childrenOf(pid: number): number[] {
+  const children: number[] = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (Number(readFileSync(`/proc/${entry}/stat`, "utf8").split(") ")[1].split(" ")[1]) === pid) children.push(Number(entry));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return children;
+}
+
+async function until(what: string, condition: () => boolean | Promise<boolean>, ms = 30_000): Promise<void> {
+  const deadline = Date.now() + ms;
+  while (!(await condition())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+describe("the start command with several worker processes", { skip: POSTGRES_URL ? false : "needs PostgreSQL" }, () => {
+  it("refuses several workers on SQLite", async () => {
+    await assert.rejects(start(["--port", "0", "--db", ":memory:", "--workers", "2"]).ready, /exited with 2/);
+  });
+
+  it("answers requests and carries the live channel over long-polling, and replaces a worker that ends", async () => {
+    const database = await freshPostgres();
+    const admin = "workers-test-admin-token";
+    const server = start(["--port", "0", "--db", database.url, "--seed", "demo", "--workers", "2"], { CBT_ADMIN_TOKEN: admin });
+    try {
+      const url = await server.ready;
+      assert.match(server.output(), /with 2 worker processes/);
+      await until("two workers run", () => childrenOf(server.pid).length === 2);
+
+      const gql = async (query: string, variables: Record<string, unknown> = {}, token?: string) => {
+        const response = await fetch(`${url}/graphql`, {
+          method: "POST",
+          headers: { "content-type": "application/json", ...(token ? { authorization: `Bearer ${token}` } : {}) },
+          body: JSON.stringify({ query, variables }),
+        });
+        return (await response.json()) as { data?: Record<string, any>; errors?: unknown[] };
+      };
+      const login = () => gql(`mutation { studentLogin(studentId: "CRA/2026/001", password: "exam1234") { token } }`);
+      // Many requests at once, on new and on kept-alive connections, each answered whole.
+      const logins = await Promise.all(Array.from({ length: 12 }, login));
+      assert.ok(logins.every((l) => typeof l.data?.studentLogin?.token === "string"), JSON.stringify(logins.find((l) => l.errors)));
+      const token = logins[0].data!.studentLogin.token as string;
+      const input = { exam: DEMO_IDS.exam, examType: DEMO_IDS.paper1, student: DEMO_IDS.students.ada, school: DEMO_IDS.school };
+      const started = await gql(`mutation($input: StartExamSessionInput!) { startExamSession(input: $input) { sessionId } }`, { input }, token);
+      const sessionId = started.data?.startExamSession?.sessionId as string;
+      assert.ok(sessionId, JSON.stringify(started));
+
+      // Long-polling only: every request of the live connection must reach the worker holding it.
+      const socket = connect(url, { path: "/socket-io", transports: ["polling"], forceNew: true, reconnection: false, auth: { token } });
+      try {
+        await new Promise<void>((resolve, reject) => {
+          socket.once("connect", () => resolve());
+          socket.once("connect_error", reject);
+        });
+        assert.deepEqual(await socket.emitWithAck("joinExamRoom", { examTypeId: DEMO_IDS.paper1 }), { ok: true });
+        const told = new Promise<{ session: { extraTimeSecs: number } }>((resolve) => socket.once("studentExamSession", resolve));
+        const extended = await fetch(`${url}/invigilator/sessions/${sessionId}/extend`, {
+          method: "POST",
+          headers: { authorization: `Bearer ${admin}`, "content-type": "application/json" },
+          body: JSON.stringify({ seconds: 300 }),
+        });
+        assert.equal(extended.status, 200);
+        assert.equal((await told).session.extraTimeSecs, 300);
+      } finally {
+        socket.disconnect();
+      }
+
+      // A worker that ends is replaced, and the port keeps answering meanwhile and after.
+      const [first] = childrenOf(server.pid);
+      process.kill(first, "SIGKILL");
+      await until("the ended worker is replaced", () => {
+        const now = childrenOf(server.pid);
+        return now.length === 2 && !now.includes(first);
+      });
+      assert.equal(typeof (await login()).data?.studentLogin?.token, "string");
+
+      server.stop();
+      assert.equal(await server.stopped, "code 0, signal null", server.output());
+      assert.deepEqual(childrenOf(server.pid), []);
+    } finally {
+      server.stop();
+      await database.drop();
     }
   });
 });
