@@ -7,9 +7,13 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
 #include <sodium.h>
-#include <sys/stat.h>
 #include <thread>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 using namespace Cbt;
 using Cbt::Testing::AnswerLog;
@@ -61,8 +65,10 @@ struct ScratchFolder {
     fs::path path;
     ScratchFolder()
     {
-        char pattern[] = "/tmp/cbt-answer-file-XXXXXX";
-        path = mkdtemp(pattern);
+        std::random_device random;
+        do
+            path = fs::temp_directory_path() / ("cbt-answer-file-" + std::to_string(random()));
+        while (!fs::create_directory(path));
     }
     ~ScratchFolder()
     {
@@ -163,11 +169,22 @@ TEST(AnswerFile, WritingNeverReplacesAFileAlreadyThere)
 
     EXPECT_TRUE(write_answer_file(folder.path / "missing", "answers.cbtanswers", { 1 }).is_error());
     EXPECT_TRUE(write_answer_file(folder.path, "../answers.cbtanswers", { 1 }).is_error());
+    EXPECT_TRUE(write_answer_file(folder.path / "answers.cbtanswers", "answers.cbtanswers", { 1 }).is_error());
+#ifndef _WIN32
     if (geteuid() != 0) {
         fs::create_directory(folder.path / "read-only");
         fs::permissions(folder.path / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_TRUE(write_answer_file(folder.path / "read-only", "answers.cbtanswers", { 1 }).is_error());
     }
+#endif
+
+    // A folder named in the student's language (a removable drive's "Sınav cevapları").
+    fs::path const named = folder.path / fs::path(u8"Sınav cevapları");
+    fs::create_directory(named);
+    auto in_named = write_answer_file(named, "answers.cbtanswers", { 7, 8 });
+    ASSERT_FALSE(in_named.is_error()) << in_named.error().message;
+    EXPECT_EQ(in_named.value(), named / "answers.cbtanswers");
+    EXPECT_EQ(read_bytes(in_named.value()), (std::vector<std::uint8_t> { 7, 8 }));
 }
 
 TEST(AnswerFile, SaveToFileOverTheBridge)

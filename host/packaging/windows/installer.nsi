@@ -8,7 +8,9 @@
 ;   /R        start TAV CBT when done
 ;   /UPDATE   installing over a copy that handed over to this setup program
 ;   /ARGS ... everything after it is handed to TAV CBT when /R starts it
-Unicode true
+; A 64-bit setup program for a 64-bit program: it sees the same registry and folders as the
+; program it installs, and runs where no 32-bit support is installed.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true

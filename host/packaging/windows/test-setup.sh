@@ -54,10 +54,16 @@ check "its message names the missing runtime" grep -q "TAV CBT: The Microsoft Ed
 grep -q "TAV CBT:" "$log" || sed 's/^/  host: /' "$log"
 rm -f "$log"
 
-check "the uninstaller starts (silent)" wine "$install_dir/uninstall.exe" /S
-check "the uninstaller removed the program folder" wait_for test ! -e "$install_dir"
-check "the shortcuts are gone" wait_for sh -c "test ! -e '$start_menu' && test ! -e '$desktop'"
-check "the uninstall record is gone" wait_for sh -c "! wine reg query '$key' > /dev/null 2>&1"
+# What the uninstaller removes is checked only after the install put it there: a failed install
+# would otherwise leave nothing to remove and pass.
+if [ -f "$install_dir/uninstall.exe" ] && [ -f "$start_menu" ]; then
+  check "the uninstaller starts (silent)" wine "$install_dir/uninstall.exe" /S
+  check "the uninstaller removed the program folder" wait_for test ! -e "$install_dir"
+  check "the shortcuts are gone" wait_for sh -c "test ! -e '$start_menu' && test ! -e '$desktop'"
+  check "the uninstall record is gone" wait_for sh -c "! wine reg query '$key' > /dev/null 2>&1"
+else
+  check "an installed copy to uninstall" false
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

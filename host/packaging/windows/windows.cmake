@@ -60,6 +60,7 @@ add_library(cbt_win_update_settings OBJECT ${CMAKE_CURRENT_BINARY_DIR}/generated
 target_link_libraries(cbt_win_update_settings PRIVATE cbt_win_update)
 
 add_library(cbt_win_lib STATIC
+  src/lib/AnswerFile.cpp
   src/lib/Application.cpp
   src/lib/AssetRequest.cpp
   src/lib/AssetTable.cpp
@@ -161,7 +162,6 @@ configure_file(${CBT_WINDOWS_DIR}/tav-cbt.rc.in ${CMAKE_CURRENT_BINARY_DIR}/gene
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/generated/tav-cbt.rc PROPERTIES OBJECT_DEPENDS "${CBT_ICON_FILE};${CBT_MANIFEST_FILE}")
 
 add_executable(tav-cbt WIN32
-  src/lib/AnswerFile.cpp
   src/lib/SchoolKey.cpp
   src/platform/windows/WindowsPlatform.cpp
   src/platform/windows/main.cpp
@@ -202,7 +202,12 @@ if(CBT_BUILD_TESTS)
   add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
   cbt_win_packed_assets(cbt_win_fixture_assets ${CBT_FIXTURE_DIST} 5)
+  # The tests give the application their own key; the build's setting is left empty.
+  add_library(cbt_win_school_key_none OBJECT src/lib/SchoolKey.cpp)
+  target_compile_definitions(cbt_win_school_key_none PRIVATE CBT_SCHOOL_PUBLIC_KEY="")
+  target_include_directories(cbt_win_school_key_none PRIVATE src/lib)
   add_executable(cbt-tests
+    tests/AnswerFileTest.cpp
     tests/AssetRequestTest.cpp
     tests/AssetTableTest.cpp
     tests/BridgeTest.cpp
@@ -213,9 +218,11 @@ if(CBT_BUILD_TESTS)
     tests/UrlTest.cpp
     tests/WorkerPoolTest.cpp)
   target_compile_options(cbt-tests PRIVATE ${CBT_WARNINGS})
-  target_compile_definitions(cbt-tests PRIVATE CBT_FIXTURE_DIST="${CBT_FIXTURE_DIST}")
+  target_compile_definitions(cbt-tests PRIVATE CBT_FIXTURE_DIST="${CBT_FIXTURE_DIST}"
+    CBT_ANSWER_FIXTURES="${CBT_HOST_DIR}/tests/fixtures/answers")
   target_include_directories(cbt-tests PRIVATE tests)
-  target_link_libraries(cbt-tests PRIVATE cbt_win_lib cbt_win_fixture_assets cbt_win_app_version cbt_win_update_settings gtest_main)
+  target_link_libraries(cbt-tests PRIVATE cbt_win_lib cbt_win_fixture_assets cbt_win_app_version cbt_win_update_settings
+    cbt_win_school_key_none gtest_main)
   add_test(NAME windows-cbt-tests COMMAND cbt-tests)
 
   set(tests ${CBT_HOST_DIR}/tests/update)

@@ -5,9 +5,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sodium.h>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace Cbt {
 
@@ -30,52 +36,140 @@ namespace {
         return std::string(stem) + "-" + std::to_string(number) + std::string(answer_file_extension);
     }
 
+#ifdef _WIN32
+    Error system_error(std::string what)
+    {
+        return Error::unavailable(what + ": error " + std::to_string(GetLastError()));
+    }
+
+    // A file made by this write and no one else's, closed however the write ends.
+    class NewFile {
+    public:
+        enum class Outcome { Created,
+            AlreadyThere,
+            Failed };
+
+        // CREATE_NEW: an answer file already there (an earlier save, another student's) is never
+        // replaced.
+        explicit NewFile(std::filesystem::path const& path)
+            : m_handle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr))
+        {
+            if (m_handle != INVALID_HANDLE_VALUE)
+                m_outcome = Outcome::Created;
+            else if (DWORD const error = GetLastError(); error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+                m_outcome = Outcome::AlreadyThere;
+        }
+        ~NewFile()
+        {
+            if (m_handle != INVALID_HANDLE_VALUE)
+                CloseHandle(m_handle);
+        }
+        NewFile(NewFile const&) = delete;
+        NewFile& operator=(NewFile const&) = delete;
+
+        Outcome outcome() const { return m_outcome; }
+
+        Result<void> write_all(std::vector<std::uint8_t> const& bytes)
+        {
+            std::size_t written = 0;
+            while (written < bytes.size()) {
+                DWORD const chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+                DWORD done = 0;
+                if (!WriteFile(m_handle, bytes.data() + written, chunk, &done, nullptr) || done == 0)
+                    return system_error("the file could not be written");
+                written += done;
+            }
+            return {};
+        }
+
+        // Through the system's cache to the device itself, then closed (a close can fail too).
+        bool flush_and_close()
+        {
+            bool const flushed = FlushFileBuffers(m_handle);
+            bool const closed = CloseHandle(std::exchange(m_handle, INVALID_HANDLE_VALUE));
+            return flushed && closed;
+        }
+
+    private:
+        HANDLE m_handle { INVALID_HANDLE_VALUE };
+        Outcome m_outcome { Outcome::Failed };
+    };
+
+    // Windows offers no flush of a folder's entries to a program: its file systems write them
+    // themselves (NTFS through its journal, a removable drive set for quick removal, Windows'
+    // default, at once), so the file's own flush is the last step.
+    void flush_folder(std::filesystem::path const&) { }
+#else
     Error system_error(std::string what)
     {
         return Error::unavailable(what + ": " + std::strerror(errno));
     }
 
-    // Closes the descriptor however the write ends.
-    class FileDescriptor {
+    // A file made by this write and no one else's, closed however the write ends.
+    class NewFile {
     public:
-        explicit FileDescriptor(int fd)
-            : m_fd(fd)
+        enum class Outcome { Created,
+            AlreadyThere,
+            Failed };
+
+        // O_EXCL: an answer file already there (an earlier save, another student's) is never
+        // replaced.
+        explicit NewFile(std::filesystem::path const& path)
+            : m_fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644))
         {
+            if (m_fd >= 0)
+                m_outcome = Outcome::Created;
+            else if (errno == EEXIST)
+                m_outcome = Outcome::AlreadyThere;
         }
-        ~FileDescriptor()
+        ~NewFile()
         {
             if (m_fd >= 0)
                 ::close(m_fd);
         }
-        FileDescriptor(FileDescriptor const&) = delete;
-        FileDescriptor& operator=(FileDescriptor const&) = delete;
+        NewFile(NewFile const&) = delete;
+        NewFile& operator=(NewFile const&) = delete;
 
-        int get() const { return m_fd; }
-        // Closing can report a write the device refused late; the caller must see that.
-        bool close()
+        Outcome outcome() const { return m_outcome; }
+
+        Result<void> write_all(std::vector<std::uint8_t> const& bytes)
         {
-            int fd = m_fd;
-            m_fd = -1;
-            return ::close(fd) == 0;
+            std::size_t written = 0;
+            while (written < bytes.size()) {
+                auto n = ::write(m_fd, bytes.data() + written, bytes.size() - written);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return system_error("the file could not be written");
+                written += static_cast<std::size_t>(n);
+            }
+            return {};
+        }
+
+        // Through the system's cache to the device itself, then closed: closing can report a
+        // write the device refused late, and the caller must see that.
+        bool flush_and_close()
+        {
+            bool const flushed = ::fsync(m_fd) == 0;
+            bool const closed = ::close(std::exchange(m_fd, -1)) == 0;
+            return flushed && closed;
         }
 
     private:
         int m_fd { -1 };
+        Outcome m_outcome { Outcome::Failed };
     };
 
-    Result<void> write_all(int fd, std::vector<std::uint8_t> const& bytes)
+    // The new name in the folder reaches the device too.
+    void flush_folder(std::filesystem::path const& folder)
     {
-        std::size_t written = 0;
-        while (written < bytes.size()) {
-            auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return system_error("the file could not be written");
-            written += static_cast<std::size_t>(n);
-        }
-        return {};
+        int const fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        ::fsync(fd);
+        ::close(fd);
     }
+#endif
 
 }
 
@@ -122,23 +216,19 @@ Result<std::filesystem::path> write_answer_file(std::filesystem::path const& fol
         return Error::not_found("the chosen folder does not exist");
     for (int number = 1; number <= max_name_attempts; ++number) {
         auto path = folder / numbered_name(name, number);
-        // O_EXCL: an answer file already there (an earlier save, another student's) is never replaced.
-        FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (file.get() < 0) {
-            if (errno == EEXIST)
-                continue;
+        NewFile file(path);
+        if (file.outcome() == NewFile::Outcome::AlreadyThere)
+            continue;
+        if (file.outcome() == NewFile::Outcome::Failed)
             return system_error("the file could not be created in the chosen folder");
-        }
-        auto written = write_all(file.get(), bytes);
+        auto written = file.write_all(bytes);
         // A removable drive may be pulled right after the student is told the file is there.
-        if (written.is_error() || ::fsync(file.get()) != 0 || !file.close()) {
+        if (written.is_error() || !file.flush_and_close()) {
             auto failure = written.is_error() ? written.error() : system_error("the file could not be written to the device");
             std::filesystem::remove(path, error);
             return failure;
         }
-        FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (directory.get() >= 0)
-            ::fsync(directory.get());
+        flush_folder(folder);
         return path;
     }
     return Error::unavailable("the chosen folder holds too many answer files of this name");

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <shobjidl.h>
 
 #include <cstdio>
 
@@ -558,6 +559,40 @@ void WindowsPlatform::open_external_url(std::string const& url, std::function<vo
         done({});
     else
         done(Error::unavailable("the address could not be opened: error " + std::to_string(GetLastError())));
+}
+
+void WindowsPlatform::choose_folder(std::string const& title, std::function<void(Result<std::optional<std::filesystem::path>>)> done)
+{
+    // The dialog runs a message loop of its own until the student answers: it is shown from a
+    // posted task, never inside the web view's message handler that asked for it.
+    post_to_main_loop([this, title, done = std::move(done)] { done(ask_for_folder(title)); });
+}
+
+Result<std::optional<std::filesystem::path>> WindowsPlatform::ask_for_folder(std::string const& title)
+{
+    if (!m_window)
+        return Error::unavailable("there is no window to ask over");
+    ComPtr<IFileOpenDialog> dialog;
+    HRESULT const created = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog, reinterpret_cast<void**>(dialog.put()));
+    if (FAILED(created) || !dialog)
+        return Error::unavailable("the folder dialog could not be opened (" + hresult_text(created) + ")");
+    FILEOPENDIALOGOPTIONS options {};
+    dialog->GetOptions(&options);
+    // Folders only, and only those with a path on a drive: a library or a phone's storage has
+    // none to write a file to.
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    dialog->SetTitle(wide_text(title).c_str());
+    dialog->SetOkButtonLabel(L"Save here");
+    HRESULT const shown = dialog->Show(m_window);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED))
+        return std::optional<std::filesystem::path>();
+    if (FAILED(shown))
+        return Error::unavailable("the folder dialog failed (" + hresult_text(shown) + ")");
+    ComPtr<IShellItem> item;
+    CoTaskText folder;
+    if (FAILED(dialog->GetResult(item.put())) || !item || FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, folder.put())) || !folder.text)
+        return Error::unavailable("the chosen folder has no path on a drive");
+    return std::optional(std::filesystem::path(folder.text));
 }
 
 void WindowsPlatform::send_channel_message(std::uint64_t channel, std::uint64_t sequence, std::string message_json)

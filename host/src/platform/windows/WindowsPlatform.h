@@ -53,6 +53,7 @@ public:
     void quit_after_page_finishes(PageClose const&) override;
     void post_to_main_loop(std::function<void()>) override;
     void open_external_url(std::string const& url, std::function<void(Result<void>)> done) override;
+    void choose_folder(std::string const& title, std::function<void(Result<std::optional<std::filesystem::path>>)> done) override;
     void send_channel_message(std::uint64_t channel, std::uint64_t sequence, std::string message_json) override;
     void destroy_main_window() override;
     Result<void> relaunch() override;
@@ -79,6 +80,7 @@ private:
     HRESULT on_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs*);
     HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs*);
     void post_to_page(std::string const& json);
+    Result<std::optional<std::filesystem::path>> ask_for_folder(std::string const& title);
     void page_finished();
     std::string current_page_uri() const;
 
