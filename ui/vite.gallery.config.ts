@@ -20,6 +20,7 @@ export default mergeConfig(
           sanitiser: page("sanitiser.html"),
           editor: page("editor.html"),
           live: page("live.html"),
+          "editor-floor": page("editor-floor.html"),
         },
       },
     },

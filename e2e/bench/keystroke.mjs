@@ -1,12 +1,21 @@
-// Benchmark: typing into an essay of a large paper. 200 questions, 100 of them essays already
-// holding about 5 KB of answer HTML each. Measures, in Chromium, the time from each keydown to the
-// frame after the answer reached the store and local storage, over 200 keystrokes, and the time to
-// open the exam screen on that paper. Prints p50 and p95. Run: node e2e/bench/keystroke.mjs
-// (needs the test build of the UI: scripts/suites/40-browser.sh builds it, or CBT_E2E_UI_DIST).
+// Benchmark: typing into an essay of a large paper, against the floor of the editor itself.
+// The paper has 200 questions, 100 of them essays already holding about 5 KB of answer HTML each.
+// Measures, in Chromium, the time from each keydown to the frame after the answer reached the store
+// and local storage (both the unsaved-answer record and the whole responses copy are checked at the
+// end), and in the same run and browser the same keystrokes on a bare page holding only the answer
+// editor's document with the same extensions, styles and 5 KB answer (the floor). The two pages
+// take turns in blocks of keys, so a busy computer weighs on both alike; then both again under 4×
+// CPU throttling. Also the time to open the exam screen on that paper. Prints p50 and p95 and the
+// ratios. Run: node e2e/bench/keystroke.mjs (needs the test build of the UI and the gallery build:
+// scripts/suites/40-browser.sh builds both, or CBT_E2E_UI_DIST). KEYSTROKES (default 200) per page
+// and rate, OPENS (default 7) loads of the exam screen.
 import { launchBrowser } from "../lib/browser.mjs";
 import { startStaticServer } from "../lib/staticServer.mjs";
+import { GALLERY } from "../lib/testRig.mjs";
 
 const KEYSTROKES = Number(process.env.KEYSTROKES || 200);
+const OPENS = Number(process.env.OPENS || 7);
+const BLOCK = 25;
 
 function bigPaper() {
   const essayHtml = "<p>" + "The quick brown fox jumps over the lazy dog. ".repeat(110) + "</p>";
@@ -44,13 +53,80 @@ const percentile = (values, p) => {
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 };
 
+// Marks each keydown and records, once the frame after it has painted, the whole latency and the
+// work part of it (without the idle gap between the end of input handling and that frame).
+function installProbe() {
+  window.__latencies = [];
+  window.__work = [];
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      const t0 = event.timeStamp;
+      let handled = 0;
+      // Runs once the key's input handling (editor, store, local storage) is over.
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => (handled = performance.now());
+      document.addEventListener("input", () => channel.port2.postMessage(0), { once: true, capture: true });
+      requestAnimationFrame(() => {
+        const frameStart = performance.now();
+        // A message posted from the frame callback is handled after that frame has painted.
+        const after = new MessageChannel();
+        after.port1.onmessage = () => {
+          const painted = performance.now();
+          window.__latencies.push(painted - t0);
+          const idle = handled && handled < frameStart ? frameStart - handled : 0;
+          window.__work.push(painted - t0 - idle);
+        };
+        after.port2.postMessage(0);
+      });
+    },
+    true,
+  );
+}
+
+const LETTERS = "abcdefghij";
+
+/** Types `count` letters into the focused editor of `page`, each after the last one's frame. */
+async function typeKeys(page, count, from) {
+  const already = await page.evaluate(() => window.__latencies.length);
+  for (let i = 0; i < count; i++) {
+    await page.keyboard.type(LETTERS[(from + i) % 10]);
+    await page.waitForFunction((n) => window.__latencies.length >= n, already + i + 1, { polling: "raf" });
+  }
+}
+
+async function takeLatencies(page) {
+  const figures = await page.evaluate(() => {
+    const taken = { latencies: window.__latencies, work: window.__work };
+    window.__latencies = [];
+    window.__work = [];
+    return taken;
+  });
+  return figures;
+}
+
+/** Both pages type KEYSTROKES keys, taking turns in blocks; returns the figures of each. */
+async function typeOnBoth(exam, floor, typedSoFar) {
+  for (let done = 0; done < KEYSTROKES; done += BLOCK) {
+    const n = Math.min(BLOCK, KEYSTROKES - done);
+    await floor.bringToFront();
+    await typeKeys(floor, n, typedSoFar + done);
+    await exam.bringToFront();
+    await typeKeys(exam, n, typedSoFar + done);
+  }
+  return { exam: await takeLatencies(exam), floor: await takeLatencies(floor) };
+}
+
 const { paper, responses } = bigPaper();
+const essayHtml = responses[0][0][1].answer;
 const app = await startStaticServer();
+const gallery = await startStaticServer(GALLERY);
 const browser = await launchBrowser();
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   await context.addInitScript(
     ({ paper, responses }) => {
+      if (location.pathname.includes("editor-floor")) return;
       if (sessionStorage.getItem("bench-seeded")) return;
       sessionStorage.setItem("bench-seeded", "1");
       localStorage.setItem("token", "bench");
@@ -65,70 +141,63 @@ try {
   const page = await context.newPage();
 
   const opens = [];
-  for (let i = 0; i < 5; i++) {
+  for (let i = 0; i < OPENS; i++) {
     const t0 = Date.now();
     await page.goto(app.url + "/exam");
-    await page.locator(".question-block").waitFor();
+    await page.locator(".question-block").first().waitFor();
     await page.locator(".pallet-cell").nth(199).waitFor();
     opens.push(Date.now() - t0);
   }
 
   await page.locator(".pallet-cell").nth(1).click();
-  await page.locator(".ProseMirror").click();
+  await page.locator(".ProseMirror").first().click();
   await page.keyboard.press("End");
-  await page.evaluate(() => {
-    window.__latencies = [];
-    window.__work = [];
-    document.addEventListener(
-      "keydown",
-      (event) => {
-        const t0 = event.timeStamp;
-        let handled = 0;
-        // Runs once the key's input handling (editor, store, local storage) is over.
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => (handled = performance.now());
-        document.addEventListener("input", () => channel.port2.postMessage(0), { once: true, capture: true });
-        requestAnimationFrame(() => {
-          const frameStart = performance.now();
-          // A message posted from the frame callback is handled after that frame has painted.
-          const after = new MessageChannel();
-          after.port1.onmessage = () => {
-            const painted = performance.now();
-            window.__latencies.push(painted - t0);
-            // The idle gap between the end of input handling and the frame is not work.
-            const idle = handled && handled < frameStart ? frameStart - handled : 0;
-            window.__work.push(painted - t0 - idle);
-          };
-          after.port2.postMessage(0);
-        });
-      },
-      true,
-    );
-  });
+  await page.evaluate(installProbe);
   const before = await page.evaluate(() => localStorage.getItem("responses").length);
-  const typed = Array.from({ length: KEYSTROKES }, (_, i) => "abcdefghij"[i % 10]).join("");
-  for (let i = 0; i < KEYSTROKES; i++) {
-    await page.keyboard.type("abcdefghij"[i % 10]);
-    await page.waitForFunction((n) => window.__latencies.length >= n, i + 1);
-  }
+
+  const floor = await context.newPage();
+  await floor.goto(`${gallery.url}/editor-floor.html?value=${encodeURIComponent(essayHtml)}`);
+  await floor.locator(".ProseMirror").click();
+  await floor.keyboard.press("End");
+  await floor.evaluate(installProbe);
+
+  const plain = await typeOnBoth(page, floor, 0);
   // Each keystroke lands at once in the session's record of unsaved answers; the whole responses
   // copy follows within a quarter of a second.
+  const typed = Array.from({ length: KEYSTROKES }, (_, i) => LETTERS[i % 10]).join("");
   const stored = await page.evaluate(async (text) => {
     const unsaved = localStorage.getItem("unsavedAnswers:bench-session") ?? "";
     await new Promise((r) => setTimeout(r, 400));
     return unsaved.includes(text) && localStorage.getItem("responses").includes(text);
   }, typed);
-  const latencies = await page.evaluate(() => window.__latencies);
-  const work = await page.evaluate(() => window.__work);
   if (!stored) throw new Error("the typed text did not reach local storage");
 
-  const f = (n) => `${n.toFixed(1)} ms`;
-  console.log(`paper: 200 questions, 100 essays of ${Math.round(responses[0][0][1].answer.length / 1024)} KB; local storage copy ${Math.round(before / 1024)} KB`);
-  console.log(`open the exam screen (5 loads): p50 ${opens.length ? percentile(opens, 50) : 0} ms, max ${Math.max(...opens)} ms`);
-  console.log(`keystroke to painted, store and local storage updated (${latencies.length} keys): p50 ${f(percentile(latencies, 50))}, p95 ${f(percentile(latencies, 95))}, max ${f(Math.max(...latencies))}`);
-  console.log(`  of which work (input handling + the painted frame, without waiting for the frame): p50 ${f(percentile(work, 50))}, p95 ${f(percentile(work, 95))}`);
+  const throttles = [];
+  for (const target of [page, floor]) {
+    const cdp = await context.newCDPSession(target);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+    throttles.push(cdp);
+  }
+  const slow = await typeOnBoth(page, floor, KEYSTROKES);
+  for (const cdp of throttles) await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+
+  const f = (n) => `${n.toFixed(1).padStart(6)} ms`;
+  const line = (label, values) =>
+    `${label}: p50 ${f(percentile(values, 50))}, p95 ${f(percentile(values, 95))}, max ${f(Math.max(...values))}`;
+  console.log(`paper: 200 questions, 100 essays of ${Math.round(essayHtml.length / 1024)} KB; local storage copy ${Math.round(before / 1024)} KB`);
+  console.log(`open the exam screen (${OPENS} loads): p50 ${percentile(opens, 50)} ms, max ${Math.max(...opens)} ms (goal p50 <= 250 ms)`);
+  for (const [name, run] of [["CPU at full speed", plain], ["CPU throttled 4x", slow]]) {
+    console.log(`\n${name}, keydown to painted frame (${run.exam.latencies.length} keys each, in blocks of ${BLOCK} taking turns):`);
+    console.log(line("  exam screen (store, local storage)", run.exam.latencies));
+    console.log(line("  floor: bare editor page           ", run.floor.latencies));
+    console.log(line("  exam screen, work only            ", run.exam.work));
+    console.log(line("  floor, work only                  ", run.floor.work));
+    const ratio = (p) => (percentile(run.exam.latencies, p) / percentile(run.floor.latencies, p)).toFixed(2);
+    console.log(`  exam/floor: p50 ${ratio(50)}x, p95 ${ratio(95)}x (goal p95 <= 1.25x)`);
+  }
   await context.close();
 } finally {
   await browser.close();
   await app.close();
+  await gallery.close();
 }

@@ -25,7 +25,7 @@ const localAnswers = (page) =>
 
 /**
  * Answers the current question: its first option, or a line of text in its editor. Returns once
- * this computer's copy holds the answer (the page writes that copy at most every quarter second).
+ * this computer's copy holds the answer (the page writes that copy once the typing pauses).
  */
 async function answerHere(page, text) {
   const before = await localAnswers(page);

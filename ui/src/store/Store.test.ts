@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { answersSaved, handedIn, resetExam, setExam, setResponse, setResponses, setTimeLeft } from "./ExamStore";
 import { resetStatus, setStatus } from "./PortalStore";
 import { createAppStore, flushPendingStorageWrites } from "./Store";
@@ -144,6 +144,41 @@ describe("exam actions", () => {
     // The page dies before the delayed copy is written: the next start still has the answer.
     expect(JSON.parse(storage.getItem("responses") ?? "[]")[0][0][0].answer).toBe("the server's answer");
     expect(createAppStore(storage).getState().exam.responses[0][0][0].answer).toBe("typed just now");
+  });
+
+  it("writes the whole responses copy once the typing pauses, and at the latest two seconds after the first unwritten key", () => {
+    vi.useFakeTimers();
+    try {
+      const storage = freshStorage();
+      const store = createAppStore(storage);
+      store.dispatch(setExam({ name: "Physics", sessionId: "s1", time: 60 }));
+      store.dispatch(setResponses([[[entry("q1", "")]]]));
+      const stored = () => JSON.parse(storage.getItem("responses") ?? "[]")[0][0][0].answer;
+      const type = (text: string) => store.dispatch(setResponse({ subject: 0, section: 0, question: 0, response: text }));
+
+      // A key every 100 ms: each one is in the unsaved record at once, the copy waits for a pause...
+      let text = "";
+      for (let key = 0; key < 19; key++) {
+        text += "a";
+        type(text);
+        expect(JSON.parse(storage.getItem("unsavedAnswers:s1") ?? "{}").q1).toBe(text);
+        vi.advanceTimersByTime(100);
+      }
+      expect(stored()).toBe("");
+      // ...but no longer than two seconds after the first key it carries.
+      type(text + "b");
+      vi.advanceTimersByTime(100);
+      expect(stored()).toBe(text + "b");
+
+      // After a pause of a quarter second the copy is written.
+      type("paused");
+      vi.advanceTimersByTime(249);
+      expect(stored()).toBe(text + "b");
+      vi.advanceTimersByTime(1);
+      expect(stored()).toBe("paused");
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("resetExam drops the exam keys and the exam's unsaved answers only; logout clears every key", () => {

@@ -38,8 +38,14 @@ const rootReducer = combineReducers({
 
 export type RootState = ReturnType<typeof rootReducer>;
 
-/** How long a typed answer's copy of the whole responses may wait to be written. */
+/**
+ * How long the whole responses copy waits for the typing to pause: a keystroke within this time
+ * after the last one puts the write off again, up to `RESPONSES_WRITE_MAX_DELAY_MS`.
+ */
 export const RESPONSES_WRITE_DELAY_MS = 250;
+
+/** The longest a typed answer's copy of the whole responses waits, however steadily the student types. */
+export const RESPONSES_WRITE_MAX_DELAY_MS = 2000;
 
 let flushPending: () => void = () => {};
 
@@ -51,14 +57,18 @@ export function flushPendingStorageWrites(): void {
 /**
  * Mirrors the persisted slots: the action that changes a slot writes its key in the same dispatch,
  * synchronously, before the dispatch returns. One exception keeps typing fast on long papers: a
- * single answer's change writes the whole "responses" copy (hundreds of KB) at most every 250 ms
- * and whenever the page is left or hidden. The small per-session record of unsaved answers
- * (`unsavedAnswersMirror`) takes that answer at once, and at start-up it is put back over the
- * copy, so nothing typed is lost.
+ * single answer's change writes the whole "responses" copy (hundreds of KB, tens of milliseconds
+ * to write on a school computer) once the typing pauses for 250 ms, at the latest 2 s after the
+ * first change it carries, and whenever the page is left or hidden. Written on a fixed beat
+ * instead, that copy would land in the middle of every few keystrokes and hold up the letter typed
+ * then. The small per-session record of unsaved answers (`unsavedAnswersMirror`) takes that answer
+ * at once, and at start-up it is put back over the copy, so nothing typed is lost.
  */
 function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootState> {
   let pending: Responses | null = null;
   let timer: ReturnType<typeof setTimeout> | undefined;
+  /** When the oldest change the pending copy carries was made. */
+  let pendingSince = 0;
   const cancel = () => {
     pending = null;
     clearTimeout(timer);
@@ -88,8 +98,11 @@ function mirrorToStorage(storage: Storage | undefined): Middleware<object, RootS
       cancel();
       writeResponses(exam.responses, storage);
     } else if (setResponse.match(action)) {
+      const now = Date.now();
+      if (pending === null) pendingSince = now;
       pending = exam.responses;
-      if (timer === undefined) timer = setTimeout(flush, RESPONSES_WRITE_DELAY_MS);
+      clearTimeout(timer);
+      timer = setTimeout(flush, Math.min(RESPONSES_WRITE_DELAY_MS, Math.max(0, pendingSince + RESPONSES_WRITE_MAX_DELAY_MS - now)));
     } else if (setTimeLeft.match(action)) {
       writeStored(STORAGE_KEYS.time, exam.time, storage);
     } else if (setResult.match(action) || handedIn.match(action)) {
