@@ -1,5 +1,5 @@
-import { act, fireEvent, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeExamServer, refusal, unreachable, type FakeReply } from "../../../tests/helpers/fakeExamServer";
 import { renderWithStore } from "../../../tests/helpers/renderWithStore";
 import { logout, setStudent } from "../../store/StudentStore";
@@ -19,6 +19,16 @@ function mount(student: object | null, path = "/dashboard") {
   if (student) localStorage.setItem("student", JSON.stringify(student));
   return renderWithStore(<ExamGuideGate />, { path });
 }
+
+// The guide's code is fetched the first time it is drawn; drawn once here, so every case below sees
+// it at once, as every sign-in after the first does.
+beforeAll(async () => {
+  fakeExamServer({ dismissExamGuide: () => accepted });
+  mount({ ...ADA, id: "warm-up" });
+  await waitFor(() => expect(shown()).toBe(true), { timeout: 15_000 });
+  cleanup();
+  localStorage.clear();
+});
 
 beforeEach(() => {
   localStorage.clear();

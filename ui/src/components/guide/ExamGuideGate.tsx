@@ -1,14 +1,18 @@
-import { useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { setStudent } from "../../store/StudentStore";
 import { selectStudent } from "../../store/selectors";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
 import { decideExamGuide, dismissalRecords, isRunningExam } from "./examGuideDecision";
-import { ExamGuide } from "./ExamGuide";
 import { closeReopenedExamGuide, useReopenedExamGuide } from "./reopenExamGuide";
 import { useGuideDismissal } from "./useGuideDismissal";
 
 const PRACTICE_ROUTE = "/practice";
+
+// The guide, with its sample controls and their formula typesetting, is fetched once a student is
+// signed in: the sign-in screen, the first thing drawn at start-up, does not wait for it.
+const loadExamGuide = () => import("./ExamGuide");
+const ExamGuide = lazy(() => loadExamGuide().then((module) => ({ default: module.ExamGuide })));
 
 /**
  * Lays the exam guide over whatever screen follows a sign-in or a start, when the student should
@@ -30,6 +34,9 @@ export function ExamGuideGate() {
 
   // A guide asked for again belongs to the student who asked: it does not outlive their sign-out.
   useEffect(() => () => closeReopenedExamGuide(), [studentId]);
+  useEffect(() => {
+    if (studentId) void loadExamGuide();
+  }, [studentId]);
 
   if (isRunningExam(pathname)) return null;
 
@@ -40,11 +47,19 @@ export function ExamGuideGate() {
       dispatch(setStudent({ ...student, hasSeenExamGuide: true }));
       recordDismissal(studentId);
     };
-    return <ExamGuide key="decided" onDismiss={dismiss} onTryPractice={() => void navigate(PRACTICE_ROUTE)} />;
+    return (
+      <Suspense fallback={null}>
+        <ExamGuide key="decided" onDismiss={dismiss} onTryPractice={() => void navigate(PRACTICE_ROUTE)} />
+      </Suspense>
+    );
   }
 
   if (reopened && studentId) {
-    return <ExamGuide key="reopened" onDismiss={closeReopenedExamGuide} onTryPractice={() => void navigate(PRACTICE_ROUTE)} />;
+    return (
+      <Suspense fallback={null}>
+        <ExamGuide key="reopened" onDismiss={closeReopenedExamGuide} onTryPractice={() => void navigate(PRACTICE_ROUTE)} />
+      </Suspense>
+    );
   }
   return null;
 }
