@@ -34,9 +34,11 @@ export function ExamGuideGate() {
 
   // A guide asked for again belongs to the student who asked: it does not outlive their sign-out.
   useEffect(() => () => closeReopenedExamGuide(), [studentId]);
+  // Fetched ahead of need, though not while a paper is open: the exam screen's own code comes first.
+  const onExam = isRunningExam(pathname);
   useEffect(() => {
-    if (studentId) void loadExamGuide();
-  }, [studentId]);
+    if (studentId && !onExam) void loadExamGuide();
+  }, [studentId, onExam]);
 
   if (isRunningExam(pathname)) return null;
 
