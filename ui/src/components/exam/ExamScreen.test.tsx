@@ -87,6 +87,32 @@ describe("handing in", () => {
     expect(sent()).toBe(5);
   });
 
+  it("follows the shorter schedule a test run gives, and only a well-formed one", async () => {
+    const scope = globalThis as { __CBT_TEST_SETTINGS__?: unknown };
+    for (const [settings, delays] of [
+      [{ submitRetryDelaysSecs: [1, 2] }, [1, 2]],
+      [{ submitRetryDelaysSecs: [0, 2] }, [10, 30, 60]],
+    ] as const) {
+      scope.__CBT_TEST_SETTINGS__ = settings;
+      try {
+        const { server, store, unmount } = sit({ handlers: { submitResponse: () => unreachable } });
+        await settle();
+        await handIn();
+        for (const [n, delay] of delays.entries()) {
+          expect(status(store)).toMatchObject({ type: "error", message: `Retrying submission in ${delay} seconds…` });
+          await advance(delay * 1000);
+          await settle();
+          expect(server.named("submitResponse")).toHaveLength(n + 2);
+        }
+        expect(status(store)).toMatchObject({ type: "error", message: MANUAL });
+        unmount();
+      } finally {
+        delete scope.__CBT_TEST_SETTINGS__;
+        localStorage.clear();
+      }
+    }
+  });
+
   it("the card's button during a countdown hands in at once and stops the countdown", async () => {
     const { server, store } = sit({ handlers: { submitResponse: (_v, call) => (call === 0 ? unreachable : { data: { submitResponse: { ...GRADES, timeTaken: 60 } } }) } });
     await settle();

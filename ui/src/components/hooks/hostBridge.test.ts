@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { getHostBridge, parseDownloadEvent, parseUpdateCheckAnswer } from "./hostBridge";
+import { getHostBridge, getHostTestSettings, parseDownloadEvent, parseUpdateCheckAnswer } from "./hostBridge";
 import { fakeHostBridge, updateRecord } from "../../../tests/helpers/hostBridgeFake";
 
 describe("getHostBridge", () => {
@@ -13,6 +13,22 @@ describe("getHostBridge", () => {
     ["a plain browser", {}, null],
   ])("%s", (_name, scope, expected) => {
     expect(getHostBridge(scope)).toBe(expected);
+  });
+});
+
+describe("getHostTestSettings", () => {
+  it.each([
+    ["none given", {}, {}],
+    ["a retry schedule", { __CBT_TEST_SETTINGS__: { submitRetryDelaysSecs: [1, 1, 2] } }, { submitRetryDelaysSecs: [1, 1, 2] }],
+    ["an empty schedule", { __CBT_TEST_SETTINGS__: { submitRetryDelaysSecs: [] } }, {}],
+    ["a wait of no time", { __CBT_TEST_SETTINGS__: { submitRetryDelaysSecs: [1, 0] } }, {}],
+    ["a fraction of a second", { __CBT_TEST_SETTINGS__: { submitRetryDelaysSecs: [0.5] } }, {}],
+    ["waits given as texts", { __CBT_TEST_SETTINGS__: { submitRetryDelaysSecs: ["1"] } }, {}],
+    ["more than ten retries", { __CBT_TEST_SETTINGS__: { submitRetryDelaysSecs: Array(11).fill(1) } }, {}],
+    ["settings that are not an object", { __CBT_TEST_SETTINGS__: "[1]" }, {}],
+    ["an unknown setting", { __CBT_TEST_SETTINGS__: { saveEveryMs: 1 } }, {}],
+  ])("%s", (_name, scope, expected) => {
+    expect(getHostTestSettings(scope)).toEqual(expected);
   });
 });
 

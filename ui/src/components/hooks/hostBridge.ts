@@ -15,6 +15,7 @@ export interface HostBridge {
 interface HostWindow {
   __CBT_HOST__?: unknown;
   __CBT_BRIDGE__?: unknown;
+  __CBT_TEST_SETTINGS__?: unknown;
 }
 
 /** The host's bridge, or null in a plain browser (no host marker, or no usable bridge). */
@@ -43,6 +44,34 @@ export type DownloadEvent =
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null;
 const textOrNull = (value: unknown): string | null => (typeof value === "string" ? value : null);
 const isCount = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value) && value >= 0;
+
+/**
+ * Shorter waits for a test run. Only the window-test build of the host defines them (from its
+ * environment), and a browser test through its start script; a student's host never does.
+ */
+export interface HostTestSettings {
+  /** The hand-in's automatic retries, in seconds, in place of the usual schedule. */
+  submitRetryDelaysSecs?: readonly number[];
+}
+
+const isRetryDelays = (value: unknown): value is number[] =>
+  Array.isArray(value) &&
+  value.length >= 1 &&
+  value.length <= 10 &&
+  value.every((secs) => Number.isInteger(secs) && secs >= 1 && secs <= 600);
+
+/** The settings a test run gave; a setting that is not well formed is left out (the usual wait stays). */
+export function parseHostTestSettings(value: unknown): HostTestSettings {
+  if (!isRecord(value)) return {};
+  const settings: HostTestSettings = {};
+  if (isRetryDelays(value.submitRetryDelaysSecs)) settings.submitRetryDelaysSecs = [...value.submitRetryDelaysSecs];
+  return settings;
+}
+
+/** The test run's settings, or none (every wait as usual) outside a test. */
+export function getHostTestSettings(scope: HostWindow = globalThis as HostWindow): HostTestSettings {
+  return parseHostTestSettings(scope.__CBT_TEST_SETTINGS__);
+}
 
 /** The check's answer: null for "no update"; throws on an answer that is neither. */
 export function parseUpdateCheckAnswer(value: unknown): UpdateRecord | null {

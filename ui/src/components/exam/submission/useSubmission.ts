@@ -31,6 +31,7 @@ import { mayBeHandedInAlready, resultFromDetail } from "./handIn";
 import { MY_EXAM_RESULT, SUBMIT_RESPONSE } from "./operations";
 import { buildSubmitInput, submitConfirmation, SUBMIT_RETRY_DELAYS_SECS } from "./savePayload";
 import { examSignInGate, isSignedOut } from "../signInAgain/signInGate";
+import { getHostTestSettings } from "../../hooks/hostBridge";
 
 const retryText = (secs: number) => `Retrying submission in ${secs} seconds…`;
 export const SIGN_IN_TO_HAND_IN = "Your sign-in has ended. Sign in again to hand in your answers.";
@@ -57,6 +58,8 @@ export function useSubmission({ save }: { save: () => void }): Submission {
   const countdownTimer = useRef<number | undefined>(undefined);
   const left = useRef(false);
   const scorePractice = usePracticeScoring();
+  // A test run may shorten the schedule; a student's client always waits the usual times.
+  const [retryDelaysSecs] = useState(() => getHostTestSettings().submitRetryDelaysSecs ?? SUBMIT_RETRY_DELAYS_SECS);
 
   const stopCountdown = useCallback(() => {
     window.clearInterval(countdownTimer.current);
@@ -130,13 +133,13 @@ export function useSubmission({ save }: { save: () => void }): Submission {
           return;
         }
         failureNumber.current = failureNumber.current === null ? 0 : failureNumber.current + 1;
-        if (failureNumber.current >= SUBMIT_RETRY_DELAYS_SECS.length) {
+        if (failureNumber.current >= retryDelaysSecs.length) {
           setFailedForGood(true);
           store.dispatch(resetNotification());
           store.dispatch(setStatus({ message: "Please check your internet connection and try submitting manually.", type: "error" }));
           return;
         }
-        let remaining: number = SUBMIT_RETRY_DELAYS_SECS[failureNumber.current];
+        let remaining: number = retryDelaysSecs[failureNumber.current];
         setCountdownSecs(remaining);
         store.dispatch(setStatus({ message: retryText(remaining), type: "error" }));
         countdownTimer.current = window.setInterval(() => {
@@ -153,7 +156,7 @@ export function useSubmission({ save }: { save: () => void }): Submission {
       });
     };
     sendRef.current = send;
-  }, [store, navigate, stopCountdown, scorePractice]);
+  }, [store, navigate, stopCountdown, scorePractice, retryDelaysSecs]);
 
   useEffect(() => {
     left.current = false;
