@@ -10,6 +10,7 @@
 #include <fstream>
 #include <glib-unix.h>
 #include <libsoup/soup.h>
+#include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <thread>
 #include <unistd.h>
@@ -164,6 +165,22 @@ Result<void> GtkPlatform::add_page_scripts(PageScripts const& scripts)
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed_pages, nullptr));
         webkit_user_content_manager_add_script(m_content_manager.get(), script.get());
     }
+#ifdef CBT_ENABLE_AUTOMATION
+    // Window tests shorten the page's long waits (the hand-in's retry schedule) rather than sleep
+    // through them: the page reads window.__CBT_TEST_SETTINGS__, which only this build defines, from
+    // a JSON object in its environment. A student's host never defines it.
+    if (char const* settings = g_getenv("CBT_TEST_PAGE_SETTINGS"); settings && *settings) {
+        auto const parsed = nlohmann::json::parse(settings, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object())
+            return Error::invalid_input("CBT_TEST_PAGE_SETTINGS is not a JSON object");
+        // JSON text is a script expression; ASCII-only output keeps every character escaped.
+        std::string const source = "Object.defineProperty(window, \"__CBT_TEST_SETTINGS__\", { value: Object.freeze("
+            + parsed.dump(-1, ' ', true) + ") });";
+        UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed_pages, nullptr));
+        webkit_user_content_manager_add_script(m_content_manager.get(), script.get());
+    }
+#endif
     return {};
 }
 
