@@ -251,12 +251,28 @@ describe("dashboard", () => {
     }
   });
 
-  it("logs out: local storage cleared, back on sign-in with the notice", async () => {
+  it("logs out: asked first while answers are unsaved, then local storage cleared, back on sign-in with the notice", async () => {
     const { context, page } = await dashboardOf("CRA/2026/001", { width: 600, height: 900 });
     try {
       await page.screenshot({ path: SHOTS + "dashboard-600.png", fullPage: true });
-      await page.evaluate(() => localStorage.setItem("calcExpr", "1+1"));
+      // Two answers of an earlier session that no save carried (the server was away when it ended).
+      await page.evaluate(() => {
+        localStorage.setItem("calcExpr", "1+1");
+        localStorage.setItem("unsavedAnswers:sess-earlier", JSON.stringify({ q1: "B", q2: "<p>Essay</p>" }));
+      });
+      const question = page.getByRole("alertdialog", { name: "Log out?" });
       await page.getByRole("button", { name: "Logout" }).click();
+      await question.getByText("2 answers have not reached the exam server yet. Logging out now will lose them.").waitFor();
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await page.screenshot({ path: SHOTS + "logout-question.png" });
+      await page.setViewportSize({ width: 600, height: 900 });
+      await question.getByRole("button", { name: "Cancel" }).click();
+      await question.waitFor({ state: "detached" });
+      assert.equal(new URL(page.url()).pathname, "/dashboard");
+      assert.ok(await page.evaluate(() => localStorage.getItem("unsavedAnswers:sess-earlier")), "Cancel kept the unsaved answers");
+
+      await page.getByRole("button", { name: "Logout" }).click();
+      await question.getByRole("button", { name: "Log out anyway" }).click();
       await page.waitForURL((u) => new URL(u).pathname === "/");
       await notice(page, "Logged out successfully").waitFor();
       assert.equal(await page.evaluate(() => localStorage.length), 0);
