@@ -7,7 +7,7 @@ import tseslint from "typescript-eslint";
 // module of the UI is one (a new rule, record or algorithm is covered the day it is written), apart
 // from the kinds below, which exist to connect to React, the store or the network. A `.tsx` file is
 // a component and may import anything.
-const pureModules = ["src/components/**/*.ts", "src/helpers/**/*.ts", "src/lib/**/*.ts"];
+const pureModules = ["src/components/**/*.ts", "src/helpers/**/*.ts", "src/lib/**/*.ts", "src/records/**/*.ts"];
 const notPure = [
   "**/*.test.ts",
   // Hooks are named `use…`, and only they may import React.

@@ -1,6 +1,6 @@
 import { createSlice, original, type PayloadAction } from "@reduxjs/toolkit";
 
-import type { ExamMeta, ExamResult, QuestionPaper, Responses } from "../components/exam/records/examRecords";
+import type { ExamMeta, ExamResult, QuestionPaper, Responses } from "../records/examRecords";
 
 export interface ExamState {
   exam: ExamMeta;

@@ -4,7 +4,7 @@ import {
   stillUnsent,
   type ExamPreferences,
   type ExamPreferencesPatch,
-} from "../components/hooks/examPreferences";
+} from "../records/examPreferences";
 import { logout } from "./StudentStore";
 
 /**

@@ -25,7 +25,7 @@ import {
   STORAGE_KEYS,
   writeStored,
 } from "./persistence";
-import type { Responses } from "../components/exam/records/examRecords";
+import type { Responses } from "../records/examRecords";
 import { unsavedAnswersMirror, withUnsavedAnswers, type StoreServices } from "./unsavedAnswers";
 
 const rootReducer = combineReducers({

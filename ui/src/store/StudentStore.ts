@@ -1,5 +1,5 @@
 import { createSlice, type PayloadAction } from "@reduxjs/toolkit";
-import type { StudentRecord } from "../components/exam/records/examRecords";
+import type { StudentRecord } from "../records/examRecords";
 
 export interface StudentState {
   /** `{}` when no one is signed in. */

@@ -1,11 +1,11 @@
-import type { ExamMeta, ExamResult, QuestionPaper, Responses, StudentRecord } from "../components/exam/records/examRecords";
+import type { ExamMeta, ExamResult, QuestionPaper, Responses, StudentRecord } from "../records/examRecords";
 import {
   isExamMeta,
   isExamResult,
   isQuestionPaper,
   isResponses,
   isStudentRecord,
-} from "../components/exam/records/recordShapes";
+} from "../records/recordShapes";
 import { SafeJSONParse, safeLocalStorage } from "../helpers/SafeJSONParse";
 
 /** Local-storage keys the store mirrors; the other keys of the UI are owned by their screens. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { QuestionPaper, Responses } from "../components/exam/records/examRecords";
+import type { QuestionPaper, Responses } from "../records/examRecords";
 import { setExam, setExamQuestions, setResponse, setResponses, setResult, setTimeLeft } from "./ExamStore";
 import {
   beginPractice,

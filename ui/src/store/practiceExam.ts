@@ -6,9 +6,9 @@
 //   leavePractice(store)          // put the backup back, or empty the section when there is none
 //
 // The tutorial's paper, its key and its scorer live here too: no server takes part in it.
-import type { ExamMeta, Grade, QuestionPaper, Responses } from "../components/exam/records/examRecords";
-import { isExamMeta, isExamResult, isQuestionPaper, isResponses } from "../components/exam/records/recordShapes";
-import { flattenResponses } from "../components/exam/records/responses";
+import type { ExamMeta, Grade, QuestionPaper, Responses } from "../records/examRecords";
+import { isExamMeta, isExamResult, isQuestionPaper, isResponses } from "../records/recordShapes";
+import { flattenResponses } from "../records/responses";
 import { safeLocalStorage } from "../helpers/SafeJSONParse";
 import {
   initialExamState,

@@ -1,6 +1,6 @@
 // Typed reads of the store, one per slot. Screens and hooks read through these (or through
 // `useAppSelector` with them), so a slot's type is said once, by its slice.
-import type { Position } from "../components/exam/records/examRecords";
+import type { Position } from "../records/examRecords";
 import type { RootState } from "./Store";
 
 export const selectExamMeta = (state: RootState) => state.exam.exam;

@@ -12,7 +12,7 @@
 // `markUnsavedAnswersOwed` (the exam screen, for answers an earlier visit could not save). At
 // start-up `createAppStore` lays it over the stored responses with `withUnsavedAnswers`.
 import type { Dispatch, Middleware, UnknownAction } from "@reduxjs/toolkit";
-import type { Responses } from "../components/exam/records/examRecords";
+import type { Responses } from "../records/examRecords";
 import { safeLocalStorage } from "../helpers/SafeJSONParse";
 import { answersSaved, handedIn, resetExam, setDirty, setResponse, setResponses, type ExamState } from "./ExamStore";
 import { reportStorageFailure } from "./persistence";

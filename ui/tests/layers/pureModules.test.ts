@@ -27,7 +27,7 @@ describe("pure modules", () => {
     ["the shuffle", "src/components/exam/briefing/shuffle.ts", react],
     ["the save payload", "src/components/exam/submission/savePayload.ts", redux],
     ["isAnswered", "src/components/exam/screen/answers.ts", apollo],
-    ["a record", "src/components/exam/records/responses.ts", socket],
+    ["a record", "src/records/responses.ts", socket],
     ["a new module in a new screen folder", "src/components/someNewScreen/someRule.ts", react],
     ["a shared helper", "src/helpers/SafeJSONParse.ts", react],
   ])("%s may not import React, Redux or the network", async (_name, path, code) => {

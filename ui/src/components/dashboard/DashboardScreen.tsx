@@ -21,8 +21,8 @@ import {
   startButtonOf,
   startRefusal,
 } from "./dashboardRules";
-import { examMetaFromDashboard } from "../exam/records/examMeta";
-import type { ExamInfo } from "../exam/records/examRecords";
+import { examMetaFromDashboard } from "../../records/examMeta";
+import type { ExamInfo } from "../../records/examRecords";
 import { StudentDetails } from "./StudentDetails";
 import { useExamInfo } from "./useExamInfo";
 import { NO_PAPER, usePaperChoice } from "./usePaperChoice";

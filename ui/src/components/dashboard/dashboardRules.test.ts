@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ExamInfo } from "../exam/records/examRecords";
+import type { ExamInfo } from "../../records/examRecords";
 import { startButtonOf, type SessionInfo } from "./dashboardRules";
 
 const exam = (maxAttempts: number | null): ExamInfo => ({ id: "e", name: "exam", settings: { access: { maxAttempts } } });

@@ -1,6 +1,6 @@
 // What the dashboard derives from the exam info, the chosen paper's session and the student
 // record. The server enforces the same access rules; these only explain early.
-import type { ExamInfo, PaperInfo, StudentRecord } from "../exam/records/examRecords";
+import type { ExamInfo, PaperInfo, StudentRecord } from "../../records/examRecords";
 
 export interface SessionInfo {
   status: "NOT_STARTED" | "ACTIVE" | "PAUSED" | "SUBMITTED" | "FLAGGED";

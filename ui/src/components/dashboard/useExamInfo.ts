@@ -3,7 +3,7 @@ import { setNotification } from "../../store/NotificationStore";
 import { useAppDispatch } from "../../store/Store";
 import { newNotification } from "../helpers/notification";
 import { runQuery } from "../query/client";
-import type { ExamInfo } from "../exam/records/examRecords";
+import type { ExamInfo } from "../../records/examRecords";
 import {
   EXAM_INFO_LOADED,
   EXAM_INFO_MAX_RETRIES,

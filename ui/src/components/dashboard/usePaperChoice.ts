@@ -7,7 +7,7 @@
 // placeholder). A failed check counts as no session.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { runQuery } from "../query/client";
-import type { ExamInfo, StudentRecord } from "../exam/records/examRecords";
+import type { ExamInfo, StudentRecord } from "../../records/examRecords";
 import { questionIdsFor, type SessionInfo } from "./dashboardRules";
 import { EXISTING_SESSION } from "./operations";
 

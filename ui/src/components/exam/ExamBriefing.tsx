@@ -12,7 +12,7 @@ import { BeginCountdown } from "./briefing/BeginCountdown";
 import { adviceLines, beginButton, formatDuration, rulesInForce } from "./briefing/briefingRules";
 import { useBeginExam } from "./briefing/useBeginExam";
 import { useBriefingSetup } from "./briefing/useBriefingSetup";
-import { effectiveSettings } from "./records/settings";
+import { effectiveSettings } from "../../records/settings";
 
 /** Whole seconds left until `deadline` on the steady clock. */
 const secsUntil = (deadline: number) => Math.max(0, Math.ceil((deadline - performance.now()) / 1000));

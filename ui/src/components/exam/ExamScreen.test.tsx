@@ -6,7 +6,7 @@ import { fakeExamServer, heldReply, refusal, unreachable, type FakeReply } from 
 import { renderWithStore } from "../../../tests/helpers/renderWithStore";
 import { setTimeLeft } from "../../store/ExamStore";
 import ExamScreen from "./ExamScreen";
-import { createResponsesArray } from "./records/responses";
+import { createResponsesArray } from "../../records/responses";
 
 // The live channel stays on this computer: a socket that never connects.
 vi.mock("../query/liveChannel", async (importOriginal) => {

@@ -25,7 +25,7 @@ import {
   startingPreferences,
   unsentExamPreferencesKey,
   type ExamPreferencesPatch,
-} from "./examPreferences";
+} from "../../records/examPreferences";
 import { MY_EXAM_PREFERENCES, UPDATE_MY_EXAM_PREFERENCES } from "./operations";
 
 type Thunk<R = void> = ThunkAction<R, RootState, unknown, UnknownAction>;

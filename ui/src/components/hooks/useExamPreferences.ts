@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect } from "react";
 import { shownPreferences } from "../../store/PreferencesStore";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
-import { DEFAULT_EXAM_PREFERENCES, type ExamPreferences, type ExamPreferencesPatch } from "./examPreferences";
+import { DEFAULT_EXAM_PREFERENCES, type ExamPreferences, type ExamPreferencesPatch } from "../../records/examPreferences";
 import { fetchExamPreferences, retryUnsentPreferencesNow, startExamPreferences, updateExamPreferences } from "./examPreferencesSync";
 
 export interface ExamPreferencesAccess {

@@ -1,5 +1,5 @@
 import { gql } from "@apollo/client";
-import type { ExamMeta, StudentRecord } from "../exam/records/examRecords";
+import type { ExamMeta, StudentRecord } from "../../records/examRecords";
 
 export const STUDENT_LOGIN = gql`
   mutation studentLogin($studentId: String!, $password: String!) {

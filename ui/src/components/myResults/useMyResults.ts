@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from "react";
-import type { ExamResult, Grade, ReviewItem } from "../exam/records/examRecords";
+import type { ExamResult, Grade, ReviewItem } from "../../records/examRecords";
 import { runQuery } from "../query/client";
 import { MY_EXAM_RESULT, MY_EXAM_RESULTS } from "./operations";
 import type { ResultRow } from "./resultRows";

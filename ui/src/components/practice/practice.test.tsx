@@ -7,7 +7,7 @@ import { renderWithStore } from "../../../tests/helpers/renderWithStore";
 import { setResponse, setTimeLeft } from "../../store/ExamStore";
 import { buildPracticeQuestions, PRACTICE_BACKUP_KEY } from "../../store/practiceExam";
 import ExamScreen from "../exam/ExamScreen";
-import { createResponsesArray } from "../exam/records/responses";
+import { createResponsesArray } from "../../records/responses";
 import PracticeEntry from "./PracticeEntry";
 import PracticeResult from "./PracticeResult";
 import PracticeSetup from "./PracticeSetup";

@@ -8,8 +8,8 @@ import type { RootState } from "../../store/Store";
 import { scorePractice } from "../../store/practiceExam";
 import { serverMessage } from "../helpers/graphqlErrors";
 import { runMutation } from "../query/client";
-import type { ExamMeta, ExamResult } from "../exam/records/examRecords";
-import { flattenResponses } from "../exam/records/responses";
+import type { ExamMeta, ExamResult } from "../../records/examRecords";
+import { flattenResponses } from "../../records/responses";
 import { SCORE_PRACTICE_EXAM } from "./operations";
 
 export const SCORING_FAILED = "Could not score your practice exam.";

@@ -11,7 +11,7 @@ import { beginPractice, PRACTICE_NO_ROOM } from "../../store/practiceExam";
 import type { AppStore } from "../../store/Store";
 import { serverMessage } from "../helpers/graphqlErrors";
 import { runMutation, runQuery } from "../query/client";
-import type { ExamMeta, QuestionPaper } from "../exam/records/examRecords";
+import type { ExamMeta, QuestionPaper } from "../../records/examRecords";
 import { CANONICAL_CLASS_NAMES, GENERATE_PRACTICE_EXAM } from "./operations";
 import { GENERATE_FAILED, type GeneratePracticeExamInput } from "./practiceSetupRules";
 

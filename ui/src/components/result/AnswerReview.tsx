@@ -1,5 +1,5 @@
 import { useState } from "react";
-import type { ReviewItem } from "../exam/records/examRecords";
+import type { ReviewItem } from "../../records/examRecords";
 import "../styles/result/AnswerReview.css";
 import { ReviewCard } from "./ReviewCard";
 import { reviewFilterButtons, reviewGroups, reviewShown, type ReviewFilter } from "./reviewList";

@@ -1,5 +1,5 @@
-import type { ExamResult } from "../exam/records/examRecords";
-import { resultGrades } from "../exam/records/result";
+import type { ExamResult } from "../../records/examRecords";
+import { resultGrades } from "../../records/result";
 import { NameCase } from "../helpers/casing";
 import { selectExamMeta, selectResult } from "../../store/selectors";
 import { useAppSelector } from "../../store/Store";

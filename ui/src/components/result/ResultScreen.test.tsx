@@ -2,7 +2,7 @@ import { fireEvent, screen, within } from "@testing-library/react";
 import { Route, Routes } from "react-router";
 import { beforeEach, describe, expect, it } from "vitest";
 import { renderWithStore } from "../../../tests/helpers/renderWithStore";
-import type { ExamMeta, ExamResult, Grade, ReviewItem } from "../exam/records/examRecords";
+import type { ExamMeta, ExamResult, Grade, ReviewItem } from "../../records/examRecords";
 import { GradeTable } from "./GradeTable";
 import ResultScreen from "./ResultScreen";
 

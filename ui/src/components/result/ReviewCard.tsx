@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import type { ReviewItem } from "../exam/records/examRecords";
+import type { ReviewItem } from "../../records/examRecords";
 import { RenderHTML } from "../ui/RenderHTML";
 import { ClockIcon, CrossCircleIcon, MinusCircleIcon, TickCircleIcon } from "../ui/icons";
 import { reviewMarksText, reviewOptionLetter, reviewOptionMarks, reviewOutcomeOf, type ReviewOutcome } from "./reviewOutcome";

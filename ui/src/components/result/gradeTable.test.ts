@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ExamMeta, Grade } from "../exam/records/examRecords";
+import type { ExamMeta, Grade } from "../../records/examRecords";
 import {
   gradeBandOf,
   gradeBarFill,

@@ -1,4 +1,4 @@
-import type { ExamMeta, Grade } from "../exam/records/examRecords";
+import type { ExamMeta, Grade } from "../../records/examRecords";
 
 export type GradeLetter = "A" | "B" | "C" | "D" | "F";
 

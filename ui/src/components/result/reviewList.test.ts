@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ReviewItem } from "../exam/records/examRecords";
+import type { ReviewItem } from "../../records/examRecords";
 import { reviewCounts, reviewFilterButtons, reviewGroups, reviewGroupTitle, reviewShown, type ReviewFilter } from "./reviewList";
 
 let next = 0;

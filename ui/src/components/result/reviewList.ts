@@ -1,4 +1,4 @@
-import type { ReviewItem } from "../exam/records/examRecords";
+import type { ReviewItem } from "../../records/examRecords";
 import { NameCase } from "../helpers/casing";
 import { reviewOutcomeOf, type ReviewOutcome } from "./reviewOutcome";
 

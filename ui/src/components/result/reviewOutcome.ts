@@ -1,4 +1,4 @@
-import type { ReviewItem } from "../exam/records/examRecords";
+import type { ReviewItem } from "../../records/examRecords";
 
 /** How one reviewed question came out; "answered" is answered but not (visibly) marked. */
 export type ReviewOutcome = "pending" | "unanswered" | "right" | "wrong" | "answered";

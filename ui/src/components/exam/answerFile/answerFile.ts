@@ -1,7 +1,7 @@
 // What a student's answers look like in a file kept while the exam server cannot be reached, and
 // when that file is offered. Pure: the host seals and writes the text; the school's server opens it.
-import type { ExamMeta, Responses, StudentRecord } from "../records/examRecords";
-import { flattenResponses } from "../records/responses";
+import type { ExamMeta, Responses, StudentRecord } from "../../../records/examRecords";
+import { flattenResponses } from "../../../records/responses";
 import { secondsUsed } from "../submission/savePayload";
 
 /** The kind and version of the file; the school's server refuses any other. */

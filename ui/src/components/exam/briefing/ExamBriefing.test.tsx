@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DASHBOARD_META, PAPER, STUDENT, sessionAnswer } from "../../../../tests/fixtures/examRoad";
 import { fakeExamServer, heldReply, refusal, unreachable, type FakeReply } from "../../../../tests/helpers/fakeExamServer";
 import { renderWithStore } from "../../../../tests/helpers/renderWithStore";
-import type { QuestionPaper } from "../records/examRecords";
+import type { QuestionPaper } from "../../../records/examRecords";
 import ExamBriefing from "../ExamBriefing";
 
 const START_FAILED = "Could not start your exam session. Please check your internet connection and try again.";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { ExamMeta } from "../records/examRecords";
-import { effectiveSettings } from "../records/settings";
+import type { ExamMeta } from "../../../records/examRecords";
+import { effectiveSettings } from "../../../records/settings";
 import { adviceLines, beginButton, briefingWaitSecs, formatDuration, remainingSecs, rulesInForce } from "./briefingRules";
 
 describe("time left", () => {

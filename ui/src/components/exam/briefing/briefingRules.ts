@@ -1,5 +1,5 @@
-import type { ExamMeta } from "../records/examRecords";
-import type { EffectiveSettings } from "../records/settings";
+import type { ExamMeta } from "../../../records/examRecords";
+import type { EffectiveSettings } from "../../../records/settings";
 
 /** Session figures as the server gives them; a missing one counts as 0. */
 export interface TimeFigures {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { QuestionPaper } from "../records/examRecords";
+import type { QuestionPaper } from "../../../records/examRecords";
 import { isExemptFromOptionShuffle, mulberry32, shuffleList, shufflePaper } from "./shuffle";
 
 const q = (id: string, options: string[] = ["a", "b", "c", "d"], questionType = "MCQ") => ({

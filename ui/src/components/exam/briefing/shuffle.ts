@@ -1,4 +1,4 @@
-import type { Question, QuestionPaper } from "../records/examRecords";
+import type { Question, QuestionPaper } from "../../../records/examRecords";
 
 /** A mulberry32 generator: each call returns a fraction in [0, 1). The seed is taken modulo 2^32. */
 export function mulberry32(seed: number): () => number {

@@ -16,7 +16,7 @@ import type { AppStore } from "../../../store/Store";
 import type { OperationError } from "../../helpers/graphqlErrors";
 import { newNotification } from "../../helpers/notification";
 import { runMutation } from "../../query/client";
-import { examMetaAfterBegin } from "../records/examMeta";
+import { examMetaAfterBegin } from "../../../records/examMeta";
 import { remainingSecs } from "./briefingRules";
 import { BEGIN_EXAM_SESSION, type StartedSession } from "./operations";
 

@@ -2,7 +2,7 @@ import { memo, useMemo } from "react";
 import { NameCase } from "../../helpers/casing";
 import { selectAnswerAt } from "../../../store/selectors";
 import { useAppSelector, type RootState } from "../../../store/Store";
-import type { Position, QuestionPaper } from "../records/examRecords";
+import type { Position, QuestionPaper } from "../../../records/examRecords";
 import { isAnswered } from "./answers";
 import { sectionLabel, palletSubjectHeading } from "./labels";
 import { isForbidden, type NavigationRules } from "./navigation";

@@ -4,7 +4,7 @@ import { selectAnswerAt } from "../../../store/selectors";
 import { useAppDispatch, useAppSelector } from "../../../store/Store";
 import { Radio } from "../../ui/Radio";
 import { RenderHTML } from "../../ui/RenderHTML";
-import type { Position, Question } from "../records/examRecords";
+import type { Position, Question } from "../../../records/examRecords";
 import { isAnswered } from "./answers";
 import { EssayAnswer } from "./EssayAnswer";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { QuestionPaper, Responses } from "../records/examRecords";
+import type { QuestionPaper, Responses } from "../../../records/examRecords";
 import { checkUnansweredQuestions, countAnsweredFlat, electiveNotice, isAnswered } from "./answers";
 
 describe("isAnswered", () => {

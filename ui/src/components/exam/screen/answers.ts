@@ -1,4 +1,4 @@
-import type { QuestionPaper, ResponseEntry, Responses, Section } from "../records/examRecords";
+import type { QuestionPaper, ResponseEntry, Responses, Section } from "../../../records/examRecords";
 
 const FORMULA_WITH_SOURCE = /data-latex="[^"]*\S[^"]*"/;
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { QuestionPaper } from "../records/examRecords";
+import type { QuestionPaper } from "../../../records/examRecords";
 import {
   AUTO_ADVANCE_ASK_AFTER,
   autoAdvanceAskedKey,

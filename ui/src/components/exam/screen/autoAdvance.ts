@@ -1,5 +1,5 @@
 // When choosing an answer moves the student on, where to, and when to ask whether to keep doing it.
-import type { Position, QuestionPaper } from "../records/examRecords";
+import type { Position, QuestionPaper } from "../../../records/examRecords";
 import { navigateQuestion, type NavigationRules } from "./navigation";
 
 /** Milliseconds between the choice and the move, so the student sees the choice land first. */

@@ -1,5 +1,5 @@
 import { NameCase } from "../../helpers/casing";
-import type { Section, SubjectPaper } from "../records/examRecords";
+import type { Section, SubjectPaper } from "../../../records/examRecords";
 import { paperInitials } from "./navigation";
 
 /** Subject tab: short-name cased subject, " - ", the paper's initials in name casing. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { QuestionPaper } from "../records/examRecords";
+import type { QuestionPaper } from "../../../records/examRecords";
 import { findFirstAnswerablePosition, isForbidden, navigateQuestion, paperInitials } from "./navigation";
 
 const qs = (n: number, prefix: string) =>

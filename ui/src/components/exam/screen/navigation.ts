@@ -1,4 +1,4 @@
-import type { Position, QuestionPaper } from "../records/examRecords";
+import type { Position, QuestionPaper } from "../../../records/examRecords";
 
 /** The page rules the exam screen moves by. */
 export interface NavigationRules {

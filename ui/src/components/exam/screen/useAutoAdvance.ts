@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState, type Dispatch, type MutableRe
 import { selectExamMeta } from "../../../store/selectors";
 import { useAppSelector } from "../../../store/Store";
 import { useExamPreferences } from "../../hooks/useExamPreferences";
-import type { Position, QuestionPaper } from "../records/examRecords";
+import type { Position, QuestionPaper } from "../../../records/examRecords";
 import {
   AUTO_ADVANCE_DELAY_MS,
   autoAdvanceAskedKey,

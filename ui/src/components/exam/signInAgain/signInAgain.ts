@@ -5,7 +5,7 @@ import { serverMessage } from "../../helpers/graphqlErrors";
 import { runMutation, type GraphQLClient } from "../../query/client";
 import { renewLiveChannelSignIn } from "../../query/liveChannel";
 import { REDEEM_EXAM_CODE_AGAIN, STUDENT_LOGIN_AGAIN, type SignInAgainData } from "./operations";
-import type { StudentRecord } from "../records/examRecords";
+import type { StudentRecord } from "../../../records/examRecords";
 
 /** The signed-in student as the store holds it (either shape of the sign-in's answer). */
 export type StudentOnPrompt = Pick<StudentRecord, "id" | "studentId" | "firstName" | "lastName" | "isExternalCandidate">;

@@ -1,7 +1,7 @@
 // Reading a hand-in's answer: whether a refusal may mean the paper is in already, and the result
 // of this session from the server's copy.
 import type { OperationError } from "../../helpers/graphqlErrors";
-import type { ExamResult, Grade, ReviewItem } from "../records/examRecords";
+import type { ExamResult, Grade, ReviewItem } from "../../../records/examRecords";
 
 /**
  * Whether a refused hand-in may mean the server holds the paper already (handed in by the server at

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ExamMeta, QuestionPaper, Responses } from "../records/examRecords";
+import type { ExamMeta, QuestionPaper, Responses } from "../../../records/examRecords";
 import { buildSavePayload, buildSubmitInput, saveRetryDelayMs, submitConfirmation } from "./savePayload";
 
 const paper: QuestionPaper = [

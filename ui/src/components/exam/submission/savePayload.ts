@@ -1,5 +1,5 @@
-import type { ExamMeta, Position, QuestionPaper, ResponseEntry, Responses } from "../records/examRecords";
-import { flattenResponses, groupResponsesForSubmission } from "../records/responses";
+import type { ExamMeta, Position, QuestionPaper, ResponseEntry, Responses } from "../../../records/examRecords";
+import { flattenResponses, groupResponsesForSubmission } from "../../../records/responses";
 import { countAnsweredFlat, countTotalQuestions } from "../screen/answers";
 
 export interface SavePayload {

@@ -18,7 +18,7 @@ import { flushPendingStorageWrites, useAppSelector, type AppStore } from "../../
 import { isPermanentGraphQLError, serverMessage } from "../../helpers/graphqlErrors";
 import { newNotification } from "../../helpers/notification";
 import { runMutation } from "../../query/client";
-import type { Position } from "../records/examRecords";
+import type { Position } from "../../../records/examRecords";
 import { CLOSE_FLUSH_QUERY, SAVE_EXAM_SESSION } from "./operations";
 import { buildSavePayload, saveRetryDelayMs } from "./savePayload";
 import { examSignInGate, isSignedOut } from "../signInAgain/signInGate";

@@ -24,7 +24,7 @@ import type { AppStore } from "../../../store/Store";
 import { isPermanentGraphQLError, serverMessage } from "../../helpers/graphqlErrors";
 import { newNotification } from "../../helpers/notification";
 import { runMutation, runQuery } from "../../query/client";
-import type { ExamResult } from "../records/examRecords";
+import type { ExamResult } from "../../../records/examRecords";
 import { usePracticeScoring } from "../../practice/usePracticeScoring";
 import { checkUnansweredQuestions } from "../screen/answers";
 import { mayBeHandedInAlready, resultFromDetail } from "./handIn";

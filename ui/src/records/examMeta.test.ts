@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { setExam } from "../../../store/ExamStore";
-import { createAppStore } from "../../../store/Store";
+import { setExam } from "../store/ExamStore";
+import { createAppStore } from "../store/Store";
 import type { ExamInfo, ExamMeta, PaperInfo } from "./examRecords";
 import { examMetaAfterBegin, examMetaAfterExtension, examMetaAfterSetup, examMetaFromDashboard } from "./examMeta";
 

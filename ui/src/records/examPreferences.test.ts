@@ -8,8 +8,8 @@ import {
   preferencesSaved,
   preferencesStarted,
   shownPreferences,
-} from "../../store/PreferencesStore";
-import { logout } from "../../store/StudentStore";
+} from "../store/PreferencesStore";
+import { logout } from "../store/StudentStore";
 import { DEFAULT_EXAM_PREFERENCES, preferencesFromServer, startingPreferences } from "./examPreferences";
 
 describe("starting value", () => {
