@@ -12,6 +12,7 @@ import {
   HANDED_IN_STATUSES,
   OPEN_STATUSES,
   responsesOf,
+  type LockedSessionRow,
   type Position,
   type ResponseEntry,
   type SessionRow,
@@ -125,7 +126,10 @@ export class SessionService {
   /** Whether an open session has run out of time by the server's clock, grace included. */
   private async timedOut(db: StoreSet, session: SessionRow, now: number): Promise<boolean> {
     if (!this.policy.serverClock || !OPEN_STATUSES.has(session.status)) return false;
-    const closesAt = (await db.catalog.findExamType(session.exam_type_id))?.closes_at ?? null;
+    const closesAt =
+      "type_closes_at" in session
+        ? (session as LockedSessionRow).type_closes_at
+        : ((await db.catalog.findExamType(session.exam_type_id))?.closes_at ?? null);
     const deadline = this.deadlineOf(session, closesAt, now);
     return deadline != null && now > deadline + this.policy.clockGraceSecs * 1000;
   }

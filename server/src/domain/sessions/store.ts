@@ -34,6 +34,11 @@ export interface SessionRow {
   updated_at: number;
 }
 
+/** A session read under its lock, with its paper's closing time. */
+export interface LockedSessionRow extends SessionRow {
+  type_closes_at: number | null;
+}
+
 export interface ResponseEntry {
   subjectId: string;
   sectionId: string;
@@ -136,8 +141,13 @@ export class SessionStore {
    * The session, read inside a transaction that is about to change it: where the engine locks
    * rows, a second node changing the same session waits until this transaction has ended.
    */
-  async lock(id: string): Promise<SessionRow | undefined> {
-    return this.sql.get<SessionRow>(`SELECT * FROM exam_sessions WHERE id = ?${this.sql.forUpdate}`, [id]);
+  async lock(id: string): Promise<LockedSessionRow | undefined> {
+    // The paper's closing time comes along (unlocked): the server's clock needs it at every save.
+    return this.sql.get<LockedSessionRow>(
+      `SELECT *, (SELECT closes_at FROM exam_types WHERE exam_types.id = exam_sessions.exam_type_id) AS type_closes_at
+         FROM exam_sessions WHERE id = ?${this.sql.forUpdate}`,
+      [id],
+    );
   }
 
   /** The student's last attempt at a paper. */
