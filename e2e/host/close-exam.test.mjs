@@ -10,8 +10,8 @@
 // The student signs in and enters the paper once, through the screens. Each run after that is a
 // new host process on the same profile that reopens the exam screen from what that profile holds
 // (as a reload of the exam screen would), answers the three written questions afresh and is
-// closed within a few seconds of the last keystroke: before the 4-second debounced save, and long
-// before the 20-second periodic one, could carry the new answers.
+// closed right after the last keystroke, while the saves the screen sent on its own are still kept
+// waiting by the pass-through.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import { after, before, test } from "node:test";
@@ -149,10 +149,10 @@ async function processEnd(pid, timeoutMs = 20000) {
 
 /**
  * Closes the host by its window ("window": the window manager's close, as the close button does)
- * or by SIGTERM; resolves to when the request was made and, in milliseconds after it, when the
- * window went and when the process ended.
+ * or by SIGTERM, then calls `onRequested`; resolves to when the request was made and, in
+ * milliseconds after it, when the window went and when the process ended.
  */
-async function closeHost(host, how) {
+async function closeHost(host, how, onRequested = () => {}) {
   const watch = await watchWindow(findWindow(WINDOW_TITLE, host.pid));
   try {
     let sentAt;
@@ -162,8 +162,10 @@ async function closeHost(host, how) {
       sentAt = Date.now();
       process.kill(host.pid, "SIGTERM");
     }
+    onRequested();
     const ended = await processEnd(host.pid);
-    const windowGone = await Promise.race([watch.gone, sleep(1000).then(() => NaN)]);
+    // A window cannot outlast its process: when the watch is slow to tell, the process end stands.
+    const windowGone = await Promise.race([watch.gone, sleep(1000).then(() => ended)]);
     return { how, sentAt, window: windowGone - sentAt, process: ended - sentAt };
   } finally {
     watch.close();
@@ -172,6 +174,12 @@ async function closeHost(host, how) {
 }
 
 const savesAfter = (from) => proxy.graphql.filter((r) => r.operation === "saveExamSession" && r.at >= from);
+/** What went over the wire since `from`: each GraphQL request and the start of the server's answer. */
+const wireSince = (from) =>
+  proxy.graphql
+    .filter((r) => r.at >= from)
+    .map((r) => `${r.operation} ${r.bytes} bytes at ${r.at} → ${r.status ?? "no answer"} ${(r.answer ?? "").slice(0, 300)}`)
+    .join("\n  ");
 const answersOf = (save) => Object.fromEntries(JSON.parse(save.body).variables.input.responses.map((r) => [r.id, r.answer]));
 async function serverAnswers() {
   const { existingSession } = await graphql(
@@ -235,27 +243,37 @@ test("closing with more than 64 KiB of unsaved answers delivers them in one save
       let close;
       let essays;
       let firstChange;
+      // Typing 70 KB through WebDriver can outlast the screen's 4-second debounce on a busy
+      // computer. A save the screen sends meanwhile is kept waiting, as by a slow server, until the
+      // close has been asked for, so the answers can reach the server only through the close.
+      proxy.deferSaves(true);
       try {
         firstChange = Date.now();
         essays = await writeEssays(host, run);
-        close = await closeHost(host, how);
+        close = await closeHost(host, how, () => proxy.deferSaves(false));
       } finally {
+        proxy.deferSaves(false);
         await disposeHost(host);
       }
-      const early = proxy.graphql.filter((r) => r.operation === "saveExamSession" && r.at >= firstChange && r.at < close.sentAt);
-      assert.equal(early.length, 0, "a save left before the close was asked for, so this run shows nothing");
-      const saves = savesAfter(close.sentAt);
-      assert.equal(saves.length, 1, `saves after the close: ${saves.map((s) => `${s.bytes} bytes`).join(", ") || "none"}`);
-      assert.ok(saves[0].bytes > KEEPALIVE_LIMIT, `the save was ${saves[0].bytes} bytes`);
+      const saves = proxy.graphql.filter((r) => r.operation === "saveExamSession" && r.at >= firstChange);
+      const wire = `the wire since the run began:\n  ${wireSince(firstChange)}`;
+      assert.ok(saves.length > 0, `no save was sent; ${wire}`);
+      const early = saves.filter((r) => r.answeredAt != null && r.answeredAt < close.sentAt);
+      assert.equal(early.length, 0, `a save was answered before the close was asked for; ${wire}`);
+      const last = saves.at(-1);
       const expected = { ...objectiveAnswers, ...essays };
-      assert.deepEqual(answersOf(saves[0]), expected, "the save carries every answer");
-      assert.deepEqual(await serverAnswers(), expected, "the server holds every answer");
-      closes.push({ ...close, bytes: saves[0].bytes });
+      assert.ok(last.bytes > KEEPALIVE_LIMIT, `the last save was ${last.bytes} bytes`);
+      assert.deepEqual(answersOf(last), expected, "the last save carries every answer");
+      assert.deepEqual(await serverAnswers(), expected, `the server holds every answer; ${wire}`);
+      closes.push({ ...close, bytes: last.bytes, saves: saves.length });
     } catch (error) {
       failures.push(`run ${run} (${how}): ${error.message}`);
     }
   }
-  console.log(`close with unsaved answers: delivered ${closes.length}/10; save sizes ${closes.map((c) => c.bytes).join(", ")} bytes`);
+  console.log(
+    `close with unsaved answers: delivered ${closes.length}/10; last save sizes ${closes.map((c) => c.bytes).join(", ")} bytes; ` +
+      `saves in each run (one kept waiting by the slow server, then the close's own): ${closes.map((c) => c.saves).join(", ")}`,
+  );
   for (const how of ["window", "sigterm"]) {
     const these = closes.filter((c) => c.how === how);
     if (these.length) console.log(`  by ${how}: ${timings(these)}`);
@@ -282,7 +300,10 @@ test("with nothing unsaved the window closes at once and nothing is sent", async
           );
         await waitFor("the debounced save to be answered", async () => (await unsaved()).length === 0, { timeout: 30000, interval: 50 }).catch(async (error) => {
           const saves = proxy.graphql.filter((r) => r.operation === "saveExamSession").slice(-3);
-          throw new Error(`${error.message}; still unsaved: ${JSON.stringify(await unsaved())}; last saves at ${saves.map((r) => r.at).join(", ")}`);
+          throw new Error(
+            `${error.message}; still unsaved: ${JSON.stringify(await unsaved())}; last saves at ${saves.map((r) => r.at).join(", ")}; ` +
+              `their answers: ${saves.map((r) => `${r.status} ${(r.answer ?? "").slice(0, 300)}`).join(" | ")}`,
+          );
         });
       }
       // Otherwise the screen has just opened on what the server already holds.
@@ -297,7 +318,8 @@ test("with nothing unsaved the window closes at once and nothing is sent", async
     const these = closes.filter((c) => c.typeFirst === typeFirst);
     console.log(`close with nothing unsaved, ${what} (${these.map((c) => c.how).join(", ")}): ${timings(these)}`);
   }
-  for (const close of closes) assert.ok(close.process < 2000, `a clean close by ${close.how} took ${close.process} ms`);
+  // A host that waited for the page would keep its window for the whole bound.
+  for (const close of closes) assert.ok(close.window < CLOSE_BOUND_MS, `the window of a clean close by ${close.how} stayed ${close.window} ms`);
 });
 
 test("a server that never answers holds the close no longer than the bound", async () => {

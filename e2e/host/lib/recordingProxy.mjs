@@ -2,7 +2,8 @@
 // WebSocket upgrade goes on unchanged to the real server. Each request is noted, and each GraphQL
 // POST with its operation, size and body, so a test can tell which save carried what and whether
 // it left before or after a given moment. Told to hold, it answers no request at all (CORS
-// preflights included), like a server that has hung.
+// preflights included), like a server that has hung; told to defer saves, it keeps them waiting
+// until told otherwise, like a server slow to answer them.
 import http from "node:http";
 import net from "node:net";
 
@@ -19,9 +20,10 @@ function operationOf(body) {
 
 /**
  * Listens on 127.0.0.1:`port` and forwards to 127.0.0.1:`upstreamPort`. Rejects with a clear
- * message when the port is taken. Resolves to { requests, graphql, hold, close }: `requests` lists
+ * message when the port is taken. Resolves to { requests, graphql, hold, deferSaves, close }: `requests` lists
  * every request as { at, method, url }, `graphql` the POSTs to "/graphql" as
- * { at, operation, bytes, body }, oldest first (`at`: when the request reached the port, in
+ * { at, operation, bytes, body, status, answer, answeredAt }, oldest first (`status`, the start of
+ * the `answer` and `answeredAt` once the server has answered) (`at`: when the request reached the port, in
  * Date.now() milliseconds).
  */
 export async function startRecordingProxy({ port, upstreamPort }) {
@@ -29,29 +31,47 @@ export async function startRecordingProxy({ port, upstreamPort }) {
   const graphql = [];
   const sockets = new Set();
   let holding = false;
+  let deferring = false;
+  const deferred = [];
   const server = http.createServer((req, res) => {
     const at = Date.now();
     requests.push({ at, method: req.method, url: req.url });
     const chunks = [];
+    let record = null;
     req.on("data", (chunk) => chunks.push(chunk));
     req.on("end", () => {
       const body = Buffer.concat(chunks);
       if (req.method === "POST" && req.url.startsWith("/graphql")) {
         const text = body.toString("utf8");
-        graphql.push({ at, operation: operationOf(text), bytes: body.length, body: text });
+        record = { at, operation: operationOf(text), bytes: body.length, body: text, status: null, answer: null, answeredAt: null };
+        graphql.push(record);
       }
       if (holding) return; // received, never answered
-      const forward = http.request(
-        { host: "127.0.0.1", port: upstreamPort, method: req.method, path: req.url, headers: req.headers, agent: false },
-        (answer) => {
-          res.writeHead(answer.statusCode, answer.rawHeaders);
-          answer.pipe(res);
-        },
-      );
-      forward.on("error", () => res.destroy());
-      // A client that gives up (a page closing) ends the forwarded request too.
-      res.on("close", () => forward.destroy());
-      forward.end(body);
+      const forward = () => {
+        const upstream = http.request(
+          { host: "127.0.0.1", port: upstreamPort, method: req.method, path: req.url, headers: req.headers, agent: false },
+          (answer) => {
+            res.writeHead(answer.statusCode, answer.rawHeaders);
+            if (record) {
+              // Kept (the start of it) so a test can say what the server answered to a save.
+              record.status = answer.statusCode;
+              const parts = [];
+              answer.on("data", (chunk) => parts.push(chunk));
+              answer.on("end", () => {
+                record.answer = Buffer.concat(parts).toString("utf8").slice(0, 2000);
+                record.answeredAt = Date.now();
+              });
+            }
+            answer.pipe(res);
+          },
+        );
+        upstream.on("error", () => res.destroy());
+        // A client that gives up (a page closing) ends the forwarded request too.
+        res.on("close", () => upstream.destroy());
+        upstream.end(body);
+      };
+      if (deferring && record?.operation === "saveExamSession") deferred.push(forward);
+      else forward();
     });
   });
   server.on("upgrade", (req, socket, head) => {
@@ -85,6 +105,14 @@ export async function startRecordingProxy({ port, upstreamPort }) {
     /** While on, requests are noted but neither forwarded nor answered. */
     hold(on) {
       holding = on;
+    },
+    /**
+     * While on, saves are kept waiting, unanswered, as by a server slow to answer them; turned off,
+     * the waiting ones go on to the server in the order they came.
+     */
+    deferSaves(on) {
+      deferring = on;
+      if (!on) for (const forward of deferred.splice(0)) forward();
     },
     async close() {
       for (const socket of sockets) socket.destroy();
