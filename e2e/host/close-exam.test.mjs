@@ -197,7 +197,11 @@ const timings = (closes) => `window gone after ${figures(closes, "window")}; hos
 before(async () => {
   const upstreamPort = await freePort();
   // First, so that a taken port is refused before anything else starts.
-  proxy = await startRecordingProxy({ port: EXAM_SERVER_PORT, upstreamPort });
+  // Every close hides the window, which the exam counts as leaving it whenever the report gets out
+  // before the page goes; the demo exam flags a session for review at the fifth, and these tests
+  // close one session some twenty times. The pass-through answers those reports as a server out
+  // of service would, so the session stays open for what these tests look at.
+  proxy = await startRecordingProxy({ port: EXAM_SERVER_PORT, upstreamPort, refuse: ["reportViolation"] });
   server = await startReferenceServer({ port: upstreamPort });
   student = await signIn(server.url, STUDENT);
   desktop = makeHostEnvironment();

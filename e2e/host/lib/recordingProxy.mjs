@@ -19,14 +19,15 @@ function operationOf(body) {
 }
 
 /**
- * Listens on 127.0.0.1:`port` and forwards to 127.0.0.1:`upstreamPort`. Rejects with a clear
+ * Listens on 127.0.0.1:`port` and forwards to 127.0.0.1:`upstreamPort`, but answers the GraphQL
+ * operations named in `refuse` itself with 503, as a server out of service. Rejects with a clear
  * message when the port is taken. Resolves to { requests, graphql, hold, deferSaves, close }: `requests` lists
  * every request as { at, method, url }, `graphql` the POSTs to "/graphql" as
  * { at, operation, bytes, body, status, answer, answeredAt }, oldest first (`status`, the start of
  * the `answer` and `answeredAt` once the server has answered) (`at`: when the request reached the port, in
  * Date.now() milliseconds).
  */
-export async function startRecordingProxy({ port, upstreamPort }) {
+export async function startRecordingProxy({ port, upstreamPort, refuse = [] }) {
   const requests = [];
   const graphql = [];
   const sockets = new Set();
@@ -47,6 +48,12 @@ export async function startRecordingProxy({ port, upstreamPort }) {
         graphql.push(record);
       }
       if (holding) return; // received, never answered
+      if (record && refuse.includes(record.operation)) {
+        record.status = 503;
+        record.answeredAt = Date.now();
+        res.writeHead(503, { "access-control-allow-origin": req.headers.origin ?? "*" }).end();
+        return;
+      }
       const forward = () => {
         const upstream = http.request(
           { host: "127.0.0.1", port: upstreamPort, method: req.method, path: req.url, headers: req.headers, agent: false },
