@@ -39,6 +39,9 @@ function assertClean(failures) {
   assert.equal(failures.length, 0, `WCAG 2.1 AA violations\n\n${failures.join("\n\n")}`);
 }
 
+/** The text of the element that has the focus. */
+const focused = () => page.evaluate(() => document.activeElement?.textContent.trim());
+
 const dashboardReady = () => page.locator("#notification").getByText("Exam info loaded successfully").waitFor();
 
 async function toDashboard() {
@@ -171,6 +174,7 @@ describe("WCAG 2.1 AA audit of every screen", () => {
     await page.waitForURL("**/result");
     await page.locator('[data-screen="Result"]').waitFor();
     await page.evaluate(() => document.fonts.ready);
+    assert.match(await focused(), /^You have successfully completed|^Your response has been submitted/);
     await audit("result", failures);
     assertClean(failures);
   });
@@ -179,10 +183,26 @@ describe("WCAG 2.1 AA audit of every screen", () => {
     const failures = [];
     await toDashboard();
     await enterPaper(page, "Paper 2");
+    // Arriving from the briefing, the focus is on the first question's heading.
+    assert.equal(await focused(), "Question 1");
     await audit("exam, whole section per page", failures);
-    await page.getByRole("button", { name: "Submit", exact: true }).click();
+
+    // The hand-in dialog from the keyboard: it takes the focus, Tab stays on its buttons, and
+    // Cancel gives the focus back to Submit.
+    await page.getByRole("button", { name: "Submit", exact: true }).focus();
+    await page.keyboard.press("Enter");
     await page.locator(".status-card").waitFor();
     await audit("exam, whole section, hand-in dialog open", failures);
+    const inCard = () => page.evaluate(() => Boolean(document.activeElement?.closest(".status-card")));
+    for (const key of ["Tab", "Tab", "Shift+Tab", "Tab"]) {
+      assert.ok(await inCard(), `the focus left the dialog before ${key}`);
+      await page.keyboard.press(key);
+    }
+    assert.ok(await inCard());
+    await page.locator(".status-card").getByRole("button", { name: "Cancel" }).focus();
+    await page.keyboard.press("Enter");
+    await page.locator(".status-card").waitFor({ state: "detached" });
+    assert.equal(await focused(), "Submit");
     assertClean(failures);
   });
 });

@@ -6,6 +6,7 @@ import { UpdateNotice } from "../ui/UpdateNotice";
 import { useSocketReconnectOnOnline } from "../hooks/useSocketReconnectOnOnline";
 import { BackStepTracker } from "../hooks/useBackStepLock";
 import { ExamRoute, PrivateRoute } from "./guards";
+import { RouteFocus } from "./RouteFocus";
 
 // Sign-in is in the first script; every other screen loads when first needed, so the first screen
 // does not wait for the exam screen's code.
@@ -47,6 +48,7 @@ export function App() {
   return (
     <BrowserRouter>
       <BackStepTracker />
+      <RouteFocus />
       <AppRoutes />
       <UpdateNotice />
       <ExamGuideGate />

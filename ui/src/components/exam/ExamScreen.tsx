@@ -100,7 +100,7 @@ export default function ExamScreen() {
   const flagScope = rules.oneAtATime
     ? `${position.subject}-${position.section}-${position.question}`
     : `${position.subject}-${position.section}`;
-  const { flag, toggleFlag, setComment, submitFlag } = useQuestionFlag(flagScope);
+  const { flag, flagged, toggleFlag, setComment, submitFlag } = useQuestionFlag(flagScope);
 
   const subject = paper[position.subject];
   const sectionList = subject?.sections ?? [];
@@ -272,7 +272,7 @@ export default function ExamScreen() {
           <span>{NameCase(`${student.firstName ?? ""} ${student.lastName ?? ""}`)}</span>
         </div>
         <Time stopped={hand.onWay} />
-        <Pallet paper={paper} position={position} rules={rules} onChoose={chooseFromPallet} />
+        <Pallet paper={paper} position={position} rules={rules} flagged={flagged} onChoose={chooseFromPallet} />
         <button type="button" className="exam-submit" disabled={hand.onWay} onClick={hand.submitHandler}>
           Submit
         </button>

@@ -1,4 +1,5 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
+import { useModalFocus } from "../hooks/useModalFocus";
 import "../styles/guide/ExamGuide.css";
 import { GuideSnippets } from "./GuideSnippets";
 import { STEPS } from "./steps";
@@ -18,10 +19,12 @@ export function ExamGuide({ onDismiss, onTryPractice }: ExamGuideProps) {
   const [index, setIndex] = useState(0);
   const step = STEPS[index];
   const last = index === STEPS.length - 1;
+  const card = useRef<HTMLElement>(null);
+  const keepFocus = useModalFocus(card);
 
   return (
     <div className="exam-guide-backdrop" data-guide>
-      <section className="exam-guide" role="dialog" aria-modal="true" aria-labelledby="exam-guide-title">
+      <section className="exam-guide" role="dialog" aria-modal="true" aria-labelledby="exam-guide-title" ref={card} onKeyDown={keepFocus}>
         <h2 id="exam-guide-title" className="exam-guide-title">
           {step.title}
         </h2>

@@ -1,6 +1,7 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useLocation } from "react-router";
 import { useAppSelector } from "../../store/Store";
+import { useModalFocus } from "../hooks/useModalFocus";
 import "../styles/portal/PauseOverlay.css";
 import { WarningIcon } from "../ui/icons";
 
@@ -32,14 +33,29 @@ export function PauseOverlay() {
   }, [phase]);
 
   if (phase === "hidden") return null;
-  const leaving = phase === "exiting";
+  return <PauseCard leaving={phase === "exiting"} />;
+}
+
+/** The veil and its card; it holds the focus while shown, since nothing behind it may be used. */
+function PauseCard({ leaving }: { leaving: boolean }) {
+  const veil = useRef<HTMLDivElement>(null);
+  const keepFocus = useModalFocus(veil);
   return (
-    <div className={`pause-veil${leaving ? " pause-leaving" : ""}`} role="dialog" aria-modal="true" aria-labelledby="pause-title">
+    <div
+      className={`pause-veil${leaving ? " pause-leaving" : ""}`}
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby="pause-title"
+      aria-describedby="pause-text"
+      tabIndex={-1}
+      ref={veil}
+      onKeyDown={keepFocus}
+    >
       <div className="pause-card">
         <WarningIcon className="pause-icon" />
         <div className="pause-text">
           <h2 id="pause-title">Assessment Paused</h2>
-          <p>This assessment has been paused. Please contact your school administrator for more information.</p>
+          <p id="pause-text">This assessment has been paused. Please contact your school administrator for more information.</p>
         </div>
       </div>
     </div>

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { renderWithStore } from "../../../tests/helpers/renderWithStore";
 import { setPaused } from "../../store/ExamStore";
 import { setNotification } from "../../store/NotificationStore";
-import { setStatus } from "../../store/PortalStore";
+import { resetStatus, setStatus } from "../../store/PortalStore";
 import { newNotification } from "../helpers/notification";
 import { Notification } from "./Notification";
 import { PauseOverlay, PAUSE_EXIT_MS } from "./PauseOverlay";
@@ -93,6 +93,26 @@ describe("status card", () => {
       labels.push(screen.getAllByRole("button").map((b) => b.textContent).join("|"));
     }
     expect(labels).toEqual(["Retry now", "Retry now", "Retry now", "Retry"]);
+  });
+
+  it("takes the focus from the page, keeps Tab on its buttons and gives the focus back when it goes", () => {
+    const { store } = renderWithStore(
+      <>
+        <button type="button">Submit paper</button>
+        <StatusCard onMain={noop} onCancel={noop} countdownSecs={0} />
+      </>,
+    );
+    const opener = screen.getByRole("button", { name: "Submit paper" });
+    opener.focus();
+    act(() => void store.dispatch(setStatus({ message: "SUBMIT ANYWAY?", type: "warning" })));
+    const [main, cancel] = [screen.getByRole("button", { name: "Submit" }), screen.getByRole("button", { name: "Cancel" })];
+    expect(document.activeElement).toBe(main);
+    fireEvent.keyDown(main, { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(cancel);
+    fireEvent.keyDown(cancel, { key: "Tab" });
+    expect(document.activeElement).toBe(main);
+    act(() => void store.dispatch(resetStatus()));
+    expect(document.activeElement).toBe(opener);
   });
 });
 

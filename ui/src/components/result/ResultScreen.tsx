@@ -36,11 +36,11 @@ export default function ResultScreen() {
         <div className="result-content">
           {gradeShowScore(meta) ? (
             <>
-              <p className="result-intro">{COMPLETED}</p>
+              <p className="result-intro" data-route-heading>{COMPLETED}</p>
               <GradeTable />
             </>
           ) : (
-            <p className="result-message">{SUBMITTED}</p>
+            <p className="result-message" data-route-heading>{SUBMITTED}</p>
           )}
           {review.length > 0 && <AnswerReview items={review} />}
         </div>

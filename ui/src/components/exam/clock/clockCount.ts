@@ -46,3 +46,9 @@ export function formatClock(totalSecs: number): string {
 export function isLowTime(storeTime: number): boolean {
   return storeTime / 60 <= LOW_TIME_SECS / 60;
 }
+
+/** The low-time warning read out: the whole minutes left, counted up (599 seconds is 10 minutes). */
+export function clockWarning(seconds: number): string {
+  const minutes = Math.max(1, Math.ceil(seconds / 60));
+  return `${minutes} ${minutes === 1 ? "minute" : "minutes"} left`;
+}

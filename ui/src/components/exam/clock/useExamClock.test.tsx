@@ -118,6 +118,25 @@ describe("Time", () => {
     expect(clock.classList.contains("exam-clock-low")).toBe(true);
   });
 
+  it("says the last ten minutes once, not each second, and again only after an extension lifted it", () => {
+    const { store } = mountClock(610);
+    const said = () => screen.getByRole("status").textContent;
+    tick(9);
+    expect(said()).toBe("");
+    tick(1); // 600 pushed
+    expect(said()).toBe("10 minutes left");
+    const region = screen.getByRole("status");
+    tick(45);
+    expect([said(), screen.getByRole("status")]).toEqual(["10 minutes left", region]);
+    act(() => {
+      const { exam, time } = store.getState().exam;
+      store.dispatch(setExam(extendedMeta(exam, time ?? 0, 120)));
+    });
+    expect(said()).toBe("");
+    tick(75); // 555 + 120 = 675 left, down to 600
+    expect(said()).toBe("10 minutes left");
+  });
+
   it("stops its timer when it goes", () => {
     const { store, unmount } = mountClock(25);
     unmount();

@@ -11,11 +11,13 @@ interface PalletProps {
   paper: QuestionPaper;
   position: Position;
   rules: NavigationRules;
+  /** Ids of the questions the student reported in this sitting. */
+  flagged: ReadonlySet<string>;
   onChoose: (destination: Position) => void;
 }
 
 /** The answer pallet: one numbered cell per question, grouped by subject paper and section. */
-export function Pallet({ paper, position, rules, onChoose }: PalletProps) {
+export function Pallet({ paper, position, rules, flagged, onChoose }: PalletProps) {
   return (
     <nav className="exam-pallet" aria-label="Questions">
       {paper.map((subject, s) => (
@@ -35,6 +37,7 @@ export function Pallet({ paper, position, rules, onChoose }: PalletProps) {
                       question={q}
                       current={position.subject === s && position.section === c && position.question === q}
                       disabled={isForbidden(destination, position, rules)}
+                      flagged={flagged.has(question.id)}
                       onChoose={onChoose}
                     />
                   );
@@ -54,6 +57,7 @@ interface CellProps {
   question: number;
   current: boolean;
   disabled: boolean;
+  flagged: boolean;
   onChoose: (destination: Position) => void;
 }
 
@@ -76,7 +80,7 @@ function answeredSelector(subject: number, section: number, question: number) {
 }
 
 /** One cell; it reads only whether its own answer counts, so a keystroke redraws one cell at most. */
-const PalletCell = memo(function PalletCell({ subject, section, question, current, disabled, onChoose }: CellProps) {
+const PalletCell = memo(function PalletCell({ subject, section, question, current, disabled, flagged, onChoose }: CellProps) {
   const selectAnswered = useMemo(() => answeredSelector(subject, section, question), [subject, section, question]);
   const answered = useAppSelector(selectAnswered);
   const className = ["pallet-cell", answered ? "answered" : "", current ? "current" : ""].filter(Boolean).join(" ");
@@ -86,10 +90,15 @@ const PalletCell = memo(function PalletCell({ subject, section, question, curren
       className={className}
       disabled={disabled}
       aria-current={current ? "step" : undefined}
-      aria-label={`Question ${question + 1}${answered ? ", answered" : ""}`}
+      aria-label={palletCellName(question, answered, flagged)}
       onClick={() => onChoose({ subject, section, question })}
     >
       {question + 1}
     </button>
   );
 });
+
+/** What a screen reader says for a cell: the question's number within its section, then its state. */
+export function palletCellName(question: number, answered: boolean, flagged: boolean): string {
+  return [`Question ${question + 1}`, answered ? "answered" : "not answered", ...(flagged ? ["flagged"] : [])].join(", ");
+}

@@ -48,7 +48,7 @@ export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockPro
   return (
     <article className="question-block" aria-labelledby={titleId}>
       <div className="question-head">
-        <span className="question-number" id={titleId}>
+        <span className="question-number" id={titleId} data-route-heading>
           Question {at.question + 1}
         </span>
         <span className="question-faint">{question.questionType}</span>

@@ -21,6 +21,8 @@ export function useQuestionFlag(scope: string) {
   const dispatch = useAppDispatch();
   const meta = useAppSelector(selectExamMeta);
   const [flag, setFlag] = useState<FlagState>(CLOSED);
+  // The questions reported in this sitting, so the pallet can say so; the server keeps the reports.
+  const [flagged, setFlagged] = useState<ReadonlySet<string>>(() => new Set());
   const [lastScope, setLastScope] = useState(scope);
   if (scope !== lastScope) {
     setLastScope(scope);
@@ -48,9 +50,11 @@ export function useQuestionFlag(scope: string) {
       dispatch(setNotification(newNotification("error", serverMessage(error) || "Could not flag this question.")));
       return;
     }
+    const reported = flag.openFor;
+    setFlagged((set) => new Set(set).add(reported));
     setFlag(CLOSED);
     dispatch(setNotification(newNotification("success", "Thanks — this question has been flagged for your teacher to review.")));
   }, [flag, meta.practiceMode, meta.sessionId, dispatch]);
 
-  return { flag, toggleFlag, setComment, submitFlag };
+  return { flag, flagged, toggleFlag, setComment, submitFlag };
 }

@@ -1,0 +1,47 @@
+import { useEffect, useRef } from "react";
+import { useLocation } from "react-router";
+
+// What names a screen, best first: its title, the marked heading of a screen without a title,
+// else its first heading.
+const HEADINGS = ["[data-screen] h1", "[data-screen] [data-route-heading]", "[data-screen] main h2", "[data-screen] h2"];
+/** How long a screen may take to load its code and data before its heading is given up on. */
+const WAIT_MS = 5000;
+
+/**
+ * After a change of screen, moves the focus to the new screen's heading, so a screen reader reads
+ * where the student now is and Tab starts from there. The first screen keeps the browser's own
+ * start. Nothing moves when something on the new screen has taken the focus already (a dialog).
+ */
+export function RouteFocus() {
+  const { pathname } = useLocation();
+  const first = useRef(true);
+  useEffect(() => {
+    if (first.current) {
+      first.current = false;
+      return;
+    }
+    const free = () => {
+      const active = document.activeElement;
+      return !active || active === document.body || !active.isConnected;
+    };
+    const place = () => {
+      if (!free()) return true;
+      const heading = HEADINGS.map((s) => document.querySelector<HTMLElement>(s)).find(Boolean);
+      if (!heading) return false;
+      if (!heading.hasAttribute("tabindex")) heading.setAttribute("tabindex", "-1");
+      heading.focus({ preventScroll: true });
+      return true;
+    };
+    if (place()) return;
+    const watcher = new MutationObserver(() => {
+      if (place()) watcher.disconnect();
+    });
+    watcher.observe(document.body, { childList: true, subtree: true });
+    const stop = window.setTimeout(() => watcher.disconnect(), WAIT_MS);
+    return () => {
+      watcher.disconnect();
+      window.clearTimeout(stop);
+    };
+  }, [pathname]);
+  return null;
+}
