@@ -117,7 +117,10 @@ describe("exam code", () => {
       await page.fill("#examCode", "ABC");
       await page.fill("#firstName", "Tunde");
       await page.fill("#lastName", "Bayo");
-      await page.getByRole("button", { name: "Continue" }).click();
+      // The inert button reports itself unavailable; pressed all the same, it sends nothing.
+      const cont = page.getByRole("button", { name: "Continue" });
+      assert.equal(await cont.getAttribute("aria-disabled"), "true");
+      await cont.click({ force: true });
       assert.equal(sent.length, 0);
       await page.fill("#examCode", "NOPE-9999");
       await page.locator(".signin-resume").click();
