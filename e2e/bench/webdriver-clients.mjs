@@ -1,15 +1,14 @@
-// Which WebDriver client should drive the host's window: the small fetch client the window tests
-// use (e2e/host/lib/webdriver.mjs with the road's driver.mjs) or selenium-webdriver, a well-kept
-// client. Both drive WebKit's own WebDriver against the automation build on the sign-in screen,
-// in turns, with the same work: page scripts, element clicks, typing into a field, and key
-// presses. Prints the time of each kind of work per client, in milliseconds.
+// Which WebDriver client drives the host's window: selenium-webdriver, a well-kept client (what
+// the window tests and the WebKit road use, through e2e/host/lib/webdriver.mjs), or a bare client
+// of W3C commands over Node's fetch (what they used before). Both drive WebKit's own WebDriver
+// against the automation build on the sign-in screen, in turns, with the same work: page scripts,
+// element clicks, typing into a field, and key presses. Prints the time of each kind of work per
+// client, in milliseconds.
 //
 //   node e2e/bench/webdriver-clients.mjs [rounds]   (needs DISPLAY and build/host/tav-cbt-automation)
-import { By, Capabilities, Key, WebDriver } from "selenium-webdriver";
-import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
-import { webDriver } from "../lib/driver.mjs";
+import { By, Key } from "selenium-webdriver";
 import { hostBinary, makeHostEnvironment } from "../host/lib/hostEnvironment.mjs";
-import { newSession, startDriver, waitFor } from "../host/lib/webdriver.mjs";
+import { endSession, newSession, startDriver, waitFor } from "../host/lib/webdriver.mjs";
 
 const rounds = Number(process.argv[2] ?? 3);
 const SCRIPTS = 200;
@@ -38,14 +37,36 @@ async function work(client) {
   return { scripts, clicks, typing, keys };
 }
 
-function fetchClient(base) {
-  const driver = webDriver(base);
+/** The bare client: W3C commands sent with fetch, on a session it opens itself. */
+async function fetchClient(service, binary) {
+  async function command(base, method, path, body) {
+    const response = await fetch(base + path, {
+      method,
+      headers: body ? { "content-type": "application/json" } : undefined,
+      body: body ? JSON.stringify(body) : undefined,
+    });
+    const payload = await response.json();
+    if (!response.ok) throw new Error(`${method} ${path}: ${payload.value?.error}: ${payload.value?.message}`);
+    return payload.value;
+  }
+  const { sessionId } = await command(service.base, "POST", "/session", {
+    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: [] } } },
+  });
+  const base = `${service.base}/session/${sessionId}`;
+  const execute = (script, ...args) => command(base, "POST", "/execute/sync", { script, args });
+  const find = async (css) => Object.values(await command(base, "POST", "/element", { using: "css selector", value: css }))[0];
   return {
-    script: () => driver.eval("return document.readyState"),
-    click: (css) => driver.click(css),
-    type: (css, text) => driver.type(css, text),
-    value: (css) => driver.eval("return document.querySelector(arguments[0]).value", css),
-    keys: (n) => driver.press("ArrowLeft", { times: n }),
+    execute,
+    script: () => execute("return document.readyState"),
+    click: async (css) => command(base, "POST", `/element/${await find(css)}/click`, {}),
+    type: async (css, text) => command(base, "POST", `/element/${await find(css)}/value`, { text }),
+    value: (css) => execute("return document.querySelector(arguments[0]).value", css),
+    keys: async (n) => {
+      const actions = [];
+      for (let i = 0; i < n; i++) actions.push({ type: "keyDown", value: "\uE012" }, { type: "keyUp", value: "\uE012" });
+      await command(base, "POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    },
+    end: () => command(base, "DELETE", "").catch(() => {}),
   };
 }
 
@@ -69,22 +90,16 @@ const results = { "fetch client": [], "selenium-webdriver": [] };
 try {
   for (let round = 0; round < rounds; round++) {
     {
-      const session = await newSession(service, hostBinary);
-      await waitFor("the sign-in form", () => session.execute("return !!document.querySelector('#studentId')"));
-      results["fetch client"].push(await work(fetchClient(`${service.base}/session/${session.id}`)));
-      await session.delete();
+      const client = await fetchClient(service, hostBinary);
+      await waitFor("the sign-in form", () => client.execute("return !!document.querySelector('#studentId')"));
+      results["fetch client"].push(await work(client));
+      await client.end();
     }
     {
-      // No browser name: WebKit's driver starts the binary it is given, whatever it is called.
-      const session = WebDriver.createSession(
-        new Executor(new HttpClient(service.base)),
-        new Capabilities({ "webkitgtk:browserOptions": { binary: hostBinary, args: [] } }),
-      );
+      const session = await newSession(service, hostBinary);
       await waitFor("the sign-in form", () => session.executeScript("return !!document.querySelector('#studentId')"));
       results["selenium-webdriver"].push(await work(seleniumClient(session)));
-      // The host ends with its window, so the driver may answer the end of the session with
-      // "no such window"; the session is over either way.
-      await session.quit().catch(() => {});
+      await endSession(session);
     }
   }
 } finally {

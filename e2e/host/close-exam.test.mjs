@@ -61,7 +61,7 @@ async function openHost() {
     // The driver's stop waits for an exit that has already happened when asked twice.
     let stopped;
     const stopDriver = () => (stopped ??= driver.stop());
-    return { driver, page, pid, steps: driverSteps(driver, page), stopDriver };
+    return { driver, page, pid, steps: driverSteps(page), stopDriver };
   } catch (error) {
     if (pid && alive(pid)) process.kill(pid, "SIGKILL");
     await driver.stop();
@@ -79,9 +79,9 @@ async function disposeHost(host) {
 async function openWrittenSection() {
   const host = await openHost();
   try {
-    await host.page.navigate("cbt://localhost/exam");
+    await host.page.get("cbt://localhost/exam");
     await waitFor("the exam screen", () =>
-      host.page.execute("return !!document.querySelector('.question-block') && typeof window.__CBT_BEFORE_CLOSE__ === 'function'"),
+      host.page.executeScript("return !!document.querySelector('.question-block') && typeof window.__CBT_BEFORE_CLOSE__ === 'function'"),
     );
     // The screen opens at the first section; the paper allows no going back, only on.
     await host.steps.click(await host.steps.xpath("//button[normalize-space()='Next section']"));
@@ -121,7 +121,7 @@ async function writeEssays(host, run) {
     const paragraphs = [0, 1, 2].map((p) => paragraph(run, question, p));
     const typed = ` Run ${run}.`;
     await host.steps.click(editor);
-    await host.page.execute(
+    await host.page.executeScript(
       `const [paragraphs] = arguments;
        getSelection().selectAllChildren(document.activeElement);
        document.execCommand("insertText", false, paragraphs[0]);
@@ -129,7 +129,7 @@ async function writeEssays(host, run) {
          document.execCommand("insertParagraph");
          document.execCommand("insertText", false, text);
        }`,
-      [paragraphs],
+      paragraphs,
     );
     await host.steps.type(editor, typed);
     expected[question] = `<p>${paragraphs.slice(0, 2).join("</p><p>")}</p><p>${paragraphs[2]}${typed}</p>`;
@@ -210,8 +210,8 @@ before(async () => {
   // saved by the screen's own debounced save; then on to the written section.
   const host = await openHost();
   try {
-    await signInOnScreen(host.driver, host.page, STUDENT);
-    await enterPaperOnScreen(host.driver, host.page, PAPER.label);
+    await signInOnScreen(host.page, STUDENT);
+    await enterPaperOnScreen(host.page, PAPER.label);
     for (const option of await host.steps.all(".question-block .question-options .cbt-radio:first-child label")) {
       await host.steps.click(option);
     }
@@ -299,7 +299,7 @@ test("with nothing unsaved the window closes at once and nothing is sent", async
         // Normally the debounced save 4 s after the last key; the periodic one (every 20 s) carries
         // whatever changed after that save was built.
         const unsaved = () =>
-          host.page.execute(
+          host.page.executeScript(
             "return Object.keys(localStorage).filter((key) => key.startsWith('unsavedAnswers:')).map((key) => key + ' ' + localStorage.getItem(key).slice(0, 200))",
           );
         await waitFor("the debounced save to be answered", async () => (await unsaved()).length === 0, { timeout: 30000, interval: 50 }).catch(async (error) => {

@@ -41,9 +41,9 @@ async function closeWith(script) {
   const driver = await startDriver(desktop.env);
   try {
     const page = await newSession(driver, hostBinary);
-    await waitFor("the app page", () => page.execute("return location.origin === 'cbt://localhost' && document.readyState === 'complete'"));
+    await waitFor("the app page", () => page.executeScript("return location.origin === 'cbt://localhost' && document.readyState === 'complete'"));
     const [host] = hostProcesses().filter((pid) => !earlier.has(pid));
-    if (script) await page.execute(script, [url]);
+    if (script) await page.executeScript(script, url);
     const start = Date.now();
     process.kill(host, "SIGTERM");
     await waitFor("the host to end", () => !hostProcesses().includes(host), { interval: 10 });

@@ -1,15 +1,16 @@
 // The exam road (e2e/lib/examRoad.mjs) in the host's own WebKit window, driven by WebKit's
-// WebDriver against the reference server: the same scenario the browser suite walks in Chromium.
+// WebDriver (through selenium-webdriver) against the reference server: the same scenario the browser suite walks in Chromium.
 // The packed UI talks to 127.0.0.1:4000, where a recording pass-through forwards to the server.
+import { mkdirSync } from "node:fs";
 import { after, before, test } from "node:test";
-import { webDriver } from "../lib/driver.mjs";
+import { seleniumDriver } from "../lib/driver.mjs";
 import { walkExamRoad, walkInvigilatedPaper } from "../lib/examRoad.mjs";
 import { invigilate } from "../lib/invigilator.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
 import { SHOTS } from "../lib/testRig.mjs";
 import { hostBinary, makeHostEnvironment } from "./lib/hostEnvironment.mjs";
 import { startRecordingProxy } from "./lib/recordingProxy.mjs";
-import { freePort, newSession, startDriver } from "./lib/webdriver.mjs";
+import { endSession, freePort, newSession, startDriver } from "./lib/webdriver.mjs";
 
 const EXAM_SERVER_PORT = 4000; // the address the packed UI was built for
 
@@ -20,6 +21,7 @@ let driver;
 let session;
 
 before(async () => {
+  mkdirSync(SHOTS, { recursive: true });
   const upstreamPort = await freePort();
   proxy = await startRecordingProxy({ port: EXAM_SERVER_PORT, upstreamPort });
   server = await startReferenceServer({ port: upstreamPort });
@@ -29,7 +31,7 @@ before(async () => {
 });
 
 after(async () => {
-  await session?.delete();
+  await endSession(session);
   await driver?.stop();
   await proxy?.close();
   await server?.stop();
@@ -37,7 +39,7 @@ after(async () => {
 });
 
 test("walks the exam road from sign-in to the result's review in the host window", async () => {
-  const page = webDriver(`${driver.base}/session/${session.id}`);
+  const page = seleniumDriver(session);
   const figures = await walkExamRoad(page, {
     serverUrl: server.url,
     shot: (name) => `${SHOTS}road-webkit-${name}.png`,
@@ -47,15 +49,15 @@ test("walks the exam road from sign-in to the result's review in the host window
 });
 
 test("walks Paper 2 under an invigilator, over a restart of the host, to the invigilator's hand-in", async () => {
-  const page = webDriver(`${driver.base}/session/${session.id}`);
+  const page = seleniumDriver(session);
   const figures = await walkInvigilatedPaper(page, {
     serverUrl: server.url,
     shot: (name) => `${SHOTS}road-webkit-${name}.png`,
     start: async () => {
       // A fresh start of the host on the same computer: the first road's student is gone.
-      await session.delete();
+      await endSession(session);
       session = await newSession(driver, hostBinary);
-      page.useSession(`${driver.base}/session/${session.id}`);
+      page.useSession(session);
       await page.waitFor("the app", "return location.origin === 'cbt://localhost' && document.readyState === 'complete'");
       await page.eval("localStorage.clear(); window.__storageCleared = true; return true");
       await page.navigate("cbt://localhost/");
@@ -64,9 +66,9 @@ test("walks Paper 2 under an invigilator, over a restart of the host, to the inv
     },
     // The window closed (the host saves first) and the host started again on the same profile.
     restart: async () => {
-      await session.delete();
+      await endSession(session);
       session = await newSession(driver, hostBinary);
-      page.useSession(`${driver.base}/session/${session.id}`);
+      page.useSession(session);
       // The host opens the app by itself, as it does for a student.
       await page.waitFor("the app", "return location.origin === 'cbt://localhost' && document.readyState === 'complete'");
     },

@@ -30,8 +30,8 @@ async function openHost() {
   const driver = await startDriver(desktop.env);
   const page = await newSession(driver, hostBinary);
   const [pid] = hostProcesses().filter((p) => !earlier.has(p));
-  await waitFor("the app page", () => page.execute("return location.origin === 'cbt://localhost' && document.readyState === 'complete'"));
-  return { driver, page, pid, steps: driverSteps(driver, page) };
+  await waitFor("the app page", () => page.executeScript("return location.origin === 'cbt://localhost' && document.readyState === 'complete'"));
+  return { driver, page, pid, steps: driverSteps(page) };
 }
 
 async function endHost(host) {
@@ -41,7 +41,7 @@ async function endHost(host) {
 }
 
 const examSection = (page) =>
-  page.execute("return Object.fromEntries(arguments[0].map((k) => [k, localStorage.getItem(k)]));", [EXAM_KEYS]);
+  page.executeScript("return Object.fromEntries(arguments[0].map((k) => [k, localStorage.getItem(k)]));", EXAM_KEYS);
 
 async function serverSession() {
   const { token, student } = await signIn(server.url, STUDENT);
@@ -59,9 +59,9 @@ const clickText = async (host, text) => host.steps.click(await host.steps.xpath(
 
 /** Picks the option reading `text` and waits for the pallet to count it. */
 async function choose(host, text) {
-  const answered = await host.page.execute("return document.querySelectorAll('.pallet-cell.answered').length");
+  const answered = await host.page.executeScript("return document.querySelectorAll('.pallet-cell.answered').length");
   await host.steps.click(await host.steps.xpath(`//div[contains(@class, 'question-options')]//label[normalize-space()='${text}']`));
-  await waitFor("the answer", () => host.page.execute("return document.querySelectorAll('.pallet-cell.answered').length === arguments[0]", [answered + 1]));
+  await waitFor("the answer", () => host.page.executeScript("return document.querySelectorAll('.pallet-cell.answered').length === arguments[0]", answered + 1));
 }
 
 test("a real exam survives the tutorial and a host ended in the middle of practice", async () => {
@@ -69,49 +69,49 @@ test("a real exam survives the tutorial and a host ended in the middle of practi
   let before;
   let optionText;
   try {
-    await signInOnScreen(host.driver, host.page, STUDENT);
-    await enterPaperOnScreen(host.driver, host.page, "Paper 1");
-    optionText = await host.page.execute("return document.querySelector('.question-options input[type=radio]').value");
+    await signInOnScreen(host.page, STUDENT);
+    await enterPaperOnScreen(host.page, "Paper 1");
+    optionText = await host.page.executeScript("return document.querySelector('.question-options input[type=radio]').value");
     await host.steps.click(await host.steps.css(".question-options .cbt-radio label"));
     await waitFor("the server to hold the answer", async () => (await serverSession()).responses.some((r) => r.answer === optionText), {
       timeout: 20000,
       interval: 500,
     });
     // Later the student is back on the dashboard (as after a restart) and opens the tutorial.
-    await host.page.navigate("cbt://localhost/dashboard");
-    await waitFor("the dashboard", () => host.page.execute("return !!document.querySelector('.prep-tutorial')"));
+    await host.page.get("cbt://localhost/dashboard");
+    await waitFor("the dashboard", () => host.page.executeScript("return !!document.querySelector('.prep-tutorial')"));
     before = await examSection(host.page);
     assert.match(before.exam, /"sessionId"/);
 
     await host.steps.click(await host.steps.css(".prep-tutorial"));
     await waitFor("the tutorial", () =>
-      host.page.execute("return location.pathname === '/exam' && document.querySelector('.exam-header')?.textContent.includes('Practice Exam')"),
+      host.page.executeScript("return location.pathname === '/exam' && document.querySelector('.exam-header')?.textContent.includes('Practice Exam')"),
     );
     await choose(host, "The countdown timer starts immediately");
     await host.steps.click(await host.steps.xpath("//button[normalize-space()='Submit']"));
-    await waitFor("the question card", () => host.page.execute("return !!document.querySelector('.status-card')"));
+    await waitFor("the question card", () => host.page.executeScript("return !!document.querySelector('.status-card')"));
     await host.steps.click(await host.steps.css(".status-card .status-main"));
     const score = await waitFor("the practice result", () =>
-      host.page.execute("return location.pathname === '/practice-result' && document.querySelector('.practice-score')?.textContent"),
+      host.page.executeScript("return location.pathname === '/practice-result' && document.querySelector('.practice-score')?.textContent"),
     );
     assert.equal(score, "33%");
 
     // Another go, and the host ends half-way through it.
     await clickText(host, "Try practice again");
     await waitFor("a fresh tutorial", () =>
-      host.page.execute("return location.pathname === '/exam' && document.querySelectorAll('.pallet-cell.answered').length === 0"),
+      host.page.executeScript("return location.pathname === '/exam' && document.querySelectorAll('.pallet-cell.answered').length === 0"),
     );
     await choose(host, "The countdown timer starts immediately");
-    assert.notEqual(await host.page.execute("return localStorage.getItem('examBackupBeforePractice')"), null);
+    assert.notEqual(await host.page.executeScript("return localStorage.getItem('examBackupBeforePractice')"), null);
   } finally {
     await endHost(host);
   }
 
   host = await openHost();
   try {
-    await host.page.navigate("cbt://localhost/");
-    await signInOnScreen(host.driver, host.page, STUDENT);
-    await waitFor("the real exam to be back", () => host.page.execute("return localStorage.getItem('examBackupBeforePractice') === null"));
+    await host.page.get("cbt://localhost/");
+    await signInOnScreen(host.page, STUDENT);
+    await waitFor("the real exam to be back", () => host.page.executeScript("return localStorage.getItem('examBackupBeforePractice') === null"));
     assert.deepEqual(await examSection(host.page), before);
     const session = await serverSession();
     assert.equal(session.status, "ACTIVE");

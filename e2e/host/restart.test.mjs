@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
 import { hostBinary, hostProcesses, makeHostEnvironment } from "./lib/hostEnvironment.mjs";
-import { newSession, startDriver, waitFor } from "./lib/webdriver.mjs";
+import { endSession, newSession, startDriver, waitFor } from "./lib/webdriver.mjs";
 import { findWindow } from "./lib/windowClose.mjs";
 
 const desktop = makeHostEnvironment();
@@ -11,7 +11,7 @@ after(() => desktop.remove());
 
 async function openPage(driver) {
   const page = await newSession(driver, hostBinary);
-  await waitFor("the app page", () => page.execute("return location.origin === 'cbt://localhost' && document.readyState === 'complete'"));
+  await waitFor("the app page", () => page.executeScript("return location.origin === 'cbt://localhost' && document.readyState === 'complete'"));
   return page;
 }
 
@@ -23,10 +23,10 @@ test("local storage survives the host's restart", async () => {
   const page = await openPage(driver);
   const [first] = hostProcesses().filter((pid) => !earlier.has(pid));
   assert.ok(first, "the host is running");
-  await page.execute("localStorage.setItem('hostRestartCheck', arguments[0]);", [value]);
+  await page.executeScript("localStorage.setItem('hostRestartCheck', arguments[0]);", value);
   // The call never answers: the process ends. It is made just after this script returns, so the
   // driver gets its answer first.
-  await page.execute("setTimeout(() => window.__CBT_BRIDGE__.invoke('plugin:process|restart'), 200); return true;");
+  await page.executeScript("setTimeout(() => window.__CBT_BRIDGE__.invoke('plugin:process|restart'), 200); return true;");
 
   const [second] = await waitFor("a new host process", () => {
     const now = hostProcesses().filter((pid) => !earlier.has(pid) && pid !== first);
@@ -37,14 +37,14 @@ test("local storage survives the host's restart", async () => {
   await waitFor("the new host's window", () => findWindow("TAV CBT", second));
   process.kill(second, "SIGTERM");
   await waitFor("the new host to end", () => !hostProcesses().includes(second));
-  await page.delete();
+  await endSession(page);
   await driver.stop();
 
   const checker = await startDriver(desktop.env);
   try {
     const reopened = await openPage(checker);
-    assert.equal(await reopened.execute("return localStorage.getItem('hostRestartCheck');"), value);
-    await reopened.delete();
+    assert.equal(await reopened.executeScript("return localStorage.getItem('hostRestartCheck');"), value);
+    await endSession(reopened);
   } finally {
     await checker.stop();
   }

@@ -11,7 +11,8 @@ import { after, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { startReleaseServer } from "../../host/tests/update/release_server.mjs";
 import { hostBinary, makeHostEnvironment } from "./lib/hostEnvironment.mjs";
-import { newSession, sleep, startDriver, waitFor } from "./lib/webdriver.mjs";
+import { By } from "selenium-webdriver";
+import { endSession, newSession, sleep, startDriver, waitFor } from "./lib/webdriver.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const nextBinary = process.env.CBT_TEST_HOST_NEXT ?? path.join(root, "build/host/tav-cbt-automation-next");
@@ -75,26 +76,26 @@ test("Update Now downloads with progress, verifies, replaces the executable and 
       return running.length ? running : null;
     });
 
-    await waitFor("the update card", () => page.execute("return document.querySelector('.update-notice__title')?.textContent === 'Update v1.0.3 available'"), { timeout: 30000 });
-    assert.equal(await page.execute("return document.querySelector('.update-notice__notes')?.textContent"), "Faster start-up.");
+    await waitFor("the update card", () => page.executeScript("return document.querySelector('.update-notice__title')?.textContent === 'Update v1.0.3 available'"), { timeout: 30000 });
+    assert.equal(await page.executeScript("return document.querySelector('.update-notice__notes')?.textContent"), "Faster start-up.");
     const check = requests.find((r) => r.path === "/files/latest.json");
     assert.equal(check.userAgent, "TAV-CBT/1.0.2 (linux-x86_64)");
     assert.equal(check.accept, "application/json");
 
     // Every percentage the card shows while downloading.
-    await page.execute(`
+    await page.executeScript(`
       window.__percentSeen = [];
       new MutationObserver(() => {
         const text = document.querySelector('.update-notice__percent')?.textContent;
         if (text && window.__percentSeen.at(-1) !== text) window.__percentSeen.push(text);
       }).observe(document.body, { subtree: true, childList: true, characterData: true });
     `);
-    await page.click(await page.find(".update-notice__primary"));
-    await waitFor("the download to show progress", () => page.execute("const t = document.querySelector('.update-notice__percent')?.textContent; return t && t !== '0%' && t !== '100%'"), { timeout: 20000 });
+    await page.findElement(By.css(".update-notice__primary")).click();
+    await waitFor("the download to show progress", () => page.executeScript("const t = document.querySelector('.update-notice__percent')?.textContent; return t && t !== '0%' && t !== '100%'"), { timeout: 20000 });
     fs.mkdirSync(path.join(root, "e2e/screenshots"), { recursive: true });
-    fs.writeFileSync(path.join(root, "e2e/screenshots/host-update-downloading.png"), await page.screenshot());
+    fs.writeFileSync(path.join(root, "e2e/screenshots/host-update-downloading.png"), Buffer.from(await page.takeScreenshot(), "base64"));
     const seen = await waitFor("the last percentage", async () => {
-      const percents = await page.execute("return window.__percentSeen").catch(() => null);
+      const percents = await page.executeScript("return window.__percentSeen").catch(() => null);
       return percents?.at(-1) === "100%" ? percents : null;
     }, { timeout: 20000 }).catch(() => null);
 
@@ -116,7 +117,7 @@ test("Update Now downloads with progress, verifies, replaces the executable and 
     assert.equal(downloads[0].accept, "application/octet-stream");
     // The card counted up through the download; the page may be gone before it paints 100%.
     if (seen) assert.equal(seen.at(-1), "100%");
-    await page.delete();
+    await endSession(page);
   } finally {
     for (const pid of [...restarted, ...processesOf(installed)]) {
       try {

@@ -9,7 +9,8 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { hostBinary, hostProcesses, makeHostEnvironment, windowState } from "./lib/hostEnvironment.mjs";
-import { invokeScript, newSession, sleep, startDriver, waitFor } from "./lib/webdriver.mjs";
+import { By } from "selenium-webdriver";
+import { endSession, invokeScript, newSession, sleep, startDriver, waitFor } from "./lib/webdriver.mjs";
 
 const screenshots = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../screenshots");
 
@@ -27,18 +28,18 @@ describe("host window", () => {
     page = await newSession(driver, hostBinary);
     [hostPid] = hostProcesses().filter((pid) => !earlier.has(pid));
     await waitFor("the sign-in screen", () =>
-      page.execute("return document.querySelector('#root')?.childElementCount > 0 && document.readyState === 'complete'"),
+      page.executeScript("return document.querySelector('#root')?.childElementCount > 0 && document.readyState === 'complete'"),
     );
   });
 
   after(async () => {
-    await page?.delete();
+    await endSession(page);
     await driver?.stop();
     desktop?.remove();
   });
 
   test("the packed UI is the page at the app origin, with the marker", async () => {
-    const facts = await page.execute(`
+    const facts = await page.executeScript(`
       const before = window.__CBT_HOST__;
       try { window.__CBT_HOST__ = false; } catch {}
       try { delete window.__CBT_HOST__; } catch {}
@@ -63,7 +64,7 @@ describe("host window", () => {
   });
 
   test("the app origin serves routes, trailing slashes and hostile paths from the table only", async () => {
-    const answers = await page.executeAsync(`
+    const answers = await page.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const paths = ["/exam", "/my-results/6650f0a2c1d4", "/manifest.json/", "/static%2Fmissing.css",
                      "/%2e%2e/%2e%2e/%2e%2e/etc/passwd", "/robots.txt%00"];
@@ -89,16 +90,16 @@ describe("host window", () => {
   });
 
   test("a granted operation answers; an ungranted one is refused and the window stays full screen", async () => {
-    const granted = await page.executeAsync(invokeScript, ["plugin:opener|open_url", { url: "mailto:office@school.example" }]);
+    const granted = await page.executeAsyncScript(invokeScript, "plugin:opener|open_url", { url: "mailto:office@school.example" });
     assert.deepEqual(granted, { ok: true, value: null });
 
     for (const operation of ["plugin:window|close", "plugin:window|set_fullscreen", "plugin:process|exit"]) {
-      const refused = await page.executeAsync(invokeScript, [operation, { value: false, code: 0 }]);
+      const refused = await page.executeAsyncScript(invokeScript, operation, { value: false, code: 0 });
       assert.equal(refused.ok, false, operation);
       assert.equal(refused.type, "string", "the error is a text");
       assert.match(refused.error, /not allowed/);
     }
-    const notText = await page.executeAsync(`
+    const notText = await page.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       window.webkit.messageHandlers.cbtBridge.postMessage({ cmd: "plugin:process|restart" }).then(
         () => done("answered"), (e) => done(String(e)));
@@ -107,7 +108,7 @@ describe("host window", () => {
 
     await sleep(300);
     assert.deepEqual(windowState(), { fullScreen: true, width: 1366, height: 768 });
-    assert.equal(await page.execute("return location.origin"), "cbt://localhost");
+    assert.equal(await page.executeScript("return location.origin"), "cbt://localhost");
     await waitFor("the mail link at the handler", () => desktop.opened().includes("mailto:office@school.example"));
   });
 
@@ -121,25 +122,25 @@ describe("host window", () => {
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     const foreign = `http://127.0.0.1:${server.address().port}`;
     try {
-      await page.execute(`
+      await page.executeScript(`
         const frame = document.createElement("iframe");
         frame.id = "foreign-frame";
         frame.src = arguments[0] + "/frame";
         document.body.appendChild(frame);
         setTimeout(() => { location.href = arguments[0] + "/top"; }, 100);
-      `, [foreign]);
+      `, foreign);
       await sleep(1500);
       assert.deepEqual(requests, []);
-      assert.equal(await page.execute("return location.origin"), "cbt://localhost");
+      assert.equal(await page.executeScript("return location.origin"), "cbt://localhost");
       assert.equal(hostProcessesAlive(), true, "nothing restarted the host");
     } finally {
-      await page.execute("document.getElementById('foreign-frame')?.remove()");
+      await page.executeScript("document.getElementById('foreign-frame')?.remove()");
       server.close();
     }
   });
 
   test("channel messages reach the page once each, in order", async () => {
-    const received = await page.execute(`
+    const received = await page.executeScript(`
       const seen = [];
       const channel = new window.__CBT_BRIDGE__.Channel((m) => seen.push(m));
       const deliver = window.__CBT_BRIDGE__.__deliver;
@@ -156,7 +157,7 @@ describe("host window", () => {
   });
 
   test("a _blank https link goes to the default handler; an ftp one does not", async () => {
-    await page.execute(`
+    await page.executeScript(`
       for (const [id, href] of [["https-link", "https://example.org/help?from=host"], ["ftp-link", "ftp://files.example.org/paper.pdf"]]) {
         const a = document.createElement("a");
         a.id = id; a.href = href; a.target = "_blank"; a.textContent = id;
@@ -164,21 +165,21 @@ describe("host window", () => {
         document.body.appendChild(a);
       }
     `);
-    const before = await page.url();
-    await page.click(await page.find("#https-link"));
+    const before = await page.getCurrentUrl();
+    await page.findElement(By.css("#https-link")).click();
     await waitFor("the https link at the handler", () => desktop.opened().includes("https://example.org/help?from=host"));
 
-    await page.click(await page.find("#ftp-link"));
+    await page.findElement(By.css("#ftp-link")).click();
     await sleep(1500);
     assert.ok(!desktop.opened().some((url) => url.startsWith("ftp:")), "the ftp link is left to the page");
-    assert.equal(await page.url(), before, "the page stayed where it was");
+    assert.equal(await page.getCurrentUrl(), before, "the page stayed where it was");
     assert.equal((await windowState()).fullScreen, true);
   });
 
   test("screenshot of the sign-in route", async () => {
-    await page.execute("document.getElementById('https-link')?.remove(); document.getElementById('ftp-link')?.remove();");
-    assert.equal(await page.execute("return location.pathname"), "/");
-    await waitFor("the sign-in form", () => page.execute("return document.querySelectorAll('input').length >= 2"));
+    await page.executeScript("document.getElementById('https-link')?.remove(); document.getElementById('ftp-link')?.remove();");
+    assert.equal(await page.executeScript("return location.pathname"), "/");
+    await waitFor("the sign-in form", () => page.executeScript("return document.querySelectorAll('input').length >= 2"));
     await sleep(500);
     // Taken from the X display, so it shows the real window as the student sees it.
     fs.mkdirSync(screenshots, { recursive: true });

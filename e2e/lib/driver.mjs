@@ -1,12 +1,15 @@
 // One small set of page steps with two engines behind it, so a scenario is written once and runs
-// in Chromium (playwright-core, quick to debug) and in the host's own WebKit window (WebDriver):
-// scripts in the page, clicks and typing with real input events, key presses paced like a held
-// key, back steps, reloads and screenshots.
+// in Chromium (playwright-core, quick to debug) and in the host's own WebKit window (WebKit's
+// WebDriver through selenium-webdriver): scripts in the page, clicks and typing with real input
+// events, key presses paced like a held key, back steps, reloads and screenshots.
 //
 // Selectors: CSS, or XPath when they start with "/" or "(". Scripts are function bodies that read
 // their arguments from `arguments`, as WebDriver's execute runs them.
 import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { dirname } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
+import { By, Key } from "selenium-webdriver";
 
 const isXPath = (selector) => selector.startsWith("/") || selector.startsWith("(");
 
@@ -26,20 +29,20 @@ async function waitUntil(driver, what, script, args, { timeout = 30000, interval
   }
 }
 
-// Key names as Playwright spells them, with WebDriver's code points.
-const WEBDRIVER_KEYS = {
-  Alt: "\uE00A",
-  ArrowLeft: "\uE012",
-  ArrowUp: "\uE013",
-  ArrowRight: "\uE014",
-  ArrowDown: "\uE015",
-  Backspace: "\uE003",
-  Control: "\uE009",
-  End: "\uE010",
-  Enter: "\uE007",
-  Home: "\uE011",
-  Shift: "\uE008",
-  Tab: "\uE004",
+// Key names as Playwright spells them, with selenium-webdriver's keys.
+const SELENIUM_KEYS = {
+  Alt: Key.ALT,
+  ArrowLeft: Key.ARROW_LEFT,
+  ArrowUp: Key.ARROW_UP,
+  ArrowRight: Key.ARROW_RIGHT,
+  ArrowDown: Key.ARROW_DOWN,
+  Backspace: Key.BACK_SPACE,
+  Control: Key.CONTROL,
+  End: Key.END,
+  Enter: Key.ENTER,
+  Home: Key.HOME,
+  Shift: Key.SHIFT,
+  Tab: Key.TAB,
 };
 
 /** A driver over a Playwright page. */
@@ -81,66 +84,48 @@ export function playwrightDriver(page) {
 }
 
 /**
- * A driver over a W3C WebDriver session at `base` (".../session/<id>"), sent with Node's fetch,
- * for the host's window on the X display.
+ * A driver over a selenium-webdriver session (e2e/host/lib/webdriver.mjs), for the host's window
+ * on the X display.
  */
-export function webDriver(base) {
-  async function command(method, path, body) {
-    const response = await fetch(base + path, {
-      method,
-      headers: body ? { "content-type": "application/json" } : undefined,
-      body: body ? JSON.stringify(body) : undefined,
-      // Held keys take long; a command that never answers must still end the test.
-      signal: AbortSignal.timeout(120000),
-    });
-    const payload = await response.json();
-    if (!response.ok) throw new Error(`${method} ${path}: ${payload.value?.error}: ${payload.value?.message}`);
-    return payload.value;
-  }
-  const find = async (selector) => {
-    const element = await command("POST", "/element", { using: isXPath(selector) ? "xpath" : "css selector", value: selector });
-    return Object.values(element)[0];
-  };
-  const keyActions = (actions) => command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+export function seleniumDriver(session) {
+  const find = (selector) => session.findElement(isXPath(selector) ? By.xpath(selector) : By.css(selector));
   const driver = {
     engine: "webkit",
-    eval: (script, ...args) => command("POST", "/execute/sync", { script, args }),
+    eval: (script, ...args) => session.executeScript(script, ...args),
     waitFor: (what, script, args = [], options) => waitUntil(driver, what, script, args, options),
-    click: async (selector) => command("POST", `/element/${await find(selector)}/click`, {}),
-    type: async (selector, text) => command("POST", `/element/${await find(selector)}/value`, { text }),
-    choose: async (selector, label) =>
-      command("POST", `/element/${await find(`${selector}/option[normalize-space()='${label}']`)}/click`, {}),
+    click: async (selector) => (await find(selector)).click(),
+    type: async (selector, text) => (await find(selector)).sendKeys(text),
+    choose: async (selector, label) => (await find(`${selector}/option[normalize-space()='${label}']`)).click(),
     async press(key, { times = 1, intervalMs = 0, modifiers = [] } = {}) {
-      const code = WEBDRIVER_KEYS[key] ?? key;
-      const held = modifiers.map((m) => WEBDRIVER_KEYS[m]);
+      const code = SELENIUM_KEYS[key] ?? key;
+      const held = modifiers.map((m) => SELENIUM_KEYS[m]);
       // One actions call per hundred presses keeps each request short and the pacing in the driver.
       for (let done = 0; done < times; done += 100) {
-        const actions = held.map((value) => ({ type: "keyDown", value }));
+        const actions = session.actions({ async: true });
+        for (const modifier of held) actions.keyDown(modifier);
         for (let i = done; i < Math.min(times, done + 100); i++) {
-          actions.push({ type: "keyDown", value: code }, { type: "keyUp", value: code });
-          if (intervalMs) actions.push({ type: "pause", duration: intervalMs });
+          actions.keyDown(code).keyUp(code);
+          if (intervalMs) actions.pause(intervalMs, actions.keyboard());
         }
-        actions.push(...held.reverse().map((value) => ({ type: "keyUp", value })));
-        held.reverse();
-        await keyActions(actions);
+        for (const modifier of [...held].reverse()) actions.keyUp(modifier);
+        await actions.perform();
       }
-      await command("DELETE", "/actions");
+      await session.actions().clear();
     },
-    async typeHere(text) {
-      const actions = [];
-      for (const ch of text) actions.push({ type: "keyDown", value: ch }, { type: "keyUp", value: ch });
-      await keyActions(actions);
-    },
-    back: () => command("POST", "/back", {}),
-    reload: () => command("POST", "/refresh", {}),
-    url: () => command("GET", "/url"),
+    typeHere: (text) => session.actions({ async: true }).sendKeys(text).perform(),
+    back: () => session.navigate().back(),
+    reload: () => session.navigate().refresh(),
+    url: () => session.getCurrentUrl(),
     // Taken from the X display (WebKitGTK's driver does not answer a screenshot command of this
     // window): the real window as the student sees it.
-    screenshot: async (path) => execFileSync("import", ["-window", "root", path]),
-    navigate: (url) => command("POST", "/url", { url }),
-    /** Drives the session at `next` from now on (the app closed and started again). */
+    screenshot: async (path) => {
+      mkdirSync(dirname(path), { recursive: true });
+      execFileSync("import", ["-window", "root", path]);
+    },
+    navigate: (url) => session.get(url),
+    /** Drives `next` from now on (the app closed and started again in a new session). */
     useSession: (next) => {
-      base = next;
+      session = next;
     },
   };
   return driver;

@@ -42,7 +42,7 @@ const onScreen = (path) => [
 const waitOnScreen = (driver, path, timeout) => driver.waitFor(`the ${path} screen`, ...onScreen(path), { timeout });
 
 /** Signs `studentId` in through the sign-in screen; `onForm` runs once the form shows, `onGuide` once the guide does. */
-async function signIn(driver, studentId, { onForm, onGuide } = {}) {
+export async function signIn(driver, studentId, { onForm, onGuide } = {}) {
   await driver.waitFor("the sign-in form", "return !!document.querySelector('#studentId')");
   await onForm?.();
   await driver.type("#studentId", studentId);
@@ -60,16 +60,17 @@ async function signIn(driver, studentId, { onForm, onGuide } = {}) {
 
 /**
  * From the dashboard through the briefing (its wait, Begin pressed again while the server says the
- * wait is not over, the countdown) to the exam screen; `shot` names the briefing's screenshots.
+ * wait is not over, the countdown) to the exam screen; `shot`, if given, names the briefing's
+ * screenshots.
  */
-async function beginPaper(driver, paperLabel, shot) {
+export async function beginPaper(driver, paperLabel, shot) {
   await driver.choose("//select[contains(@class, 'dashboard-select')]", paperLabel);
   const startButton = "//button[contains(normalize-space(), 'Start Test') or contains(normalize-space(), 'Resume Test')]";
   await driver.waitFor("the start button", "return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue?.disabled === false", [startButton]);
   await driver.click(startButton);
   await waitOnScreen(driver, "/briefing");
   await driver.waitFor("the briefing", "return !!document.querySelector('.briefing-begin')");
-  await driver.screenshot(shot("briefing"));
+  if (shot) await driver.screenshot(shot("briefing"));
   await driver.click(".briefing-confirm input");
   for (let tries = 0; ; tries++) {
     await driver.waitFor("Begin to be enabled", "return document.querySelector('.briefing-begin')?.disabled === false", [], { timeout: 40000 });
@@ -83,7 +84,7 @@ async function beginPaper(driver, paperLabel, shot) {
     if (outcome === "counting") break;
     assert.ok(tries < 2, "Begin kept being refused");
   }
-  await driver.screenshot(shot("countdown"));
+  if (shot) await driver.screenshot(shot("countdown"));
   await driver.waitFor("the exam screen", "return location.pathname === '/exam' && !!document.querySelector('.question-block')", [], {
     timeout: 15000,
   });

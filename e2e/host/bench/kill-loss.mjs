@@ -6,7 +6,7 @@
 // Run under a display with the automation build: node e2e/host/bench/kill-loss.mjs [runs]
 import fs from "node:fs";
 import { hostBinary, hostProcesses, makeHostEnvironment } from "../lib/hostEnvironment.mjs";
-import { newSession, sleep, startDriver, waitFor } from "../lib/webdriver.mjs";
+import { endSession, newSession, sleep, startDriver, waitFor } from "../lib/webdriver.mjs";
 
 const runs = Number(process.argv[2] || 5);
 
@@ -28,7 +28,7 @@ function childrenOf(pid) {
 
 async function openPage(driver) {
   const page = await newSession(driver, hostBinary);
-  await waitFor("the app page", () => page.execute("return location.origin === 'cbt://localhost' && document.readyState === 'complete'"));
+  await waitFor("the app page", () => page.executeScript("return location.origin === 'cbt://localhost' && document.readyState === 'complete'"));
   return page;
 }
 
@@ -37,7 +37,7 @@ async function lossOnce(desktop, wholeGroup) {
   const driver = await startDriver(desktop.env);
   const page = await openPage(driver);
   const [host] = hostProcesses().filter((pid) => !earlier.has(pid));
-  await page.execute(`
+  await page.executeScript(`
     let n = 0;
     setInterval(() => localStorage.setItem("typed", JSON.stringify({ n: ++n, at: Date.now() })), 50);
     return true;`);
@@ -52,9 +52,9 @@ async function lossOnce(desktop, wholeGroup) {
   const checker = await startDriver(desktop.env);
   try {
     const reopened = await openPage(checker);
-    const stored = JSON.parse((await reopened.execute("return localStorage.getItem('typed');")) ?? "null");
-    await reopened.execute("localStorage.removeItem('typed'); return true;");
-    await reopened.delete();
+    const stored = JSON.parse((await reopened.executeScript("return localStorage.getItem('typed');")) ?? "null");
+    await reopened.executeScript("localStorage.removeItem('typed'); return true;");
+    await endSession(reopened);
     return stored ? Math.max(0, killedAt - stored.at) : Infinity;
   } finally {
     await checker.stop();

@@ -1,6 +1,10 @@
-// A small W3C WebDriver client over Node's fetch, for WebKit's own driver (WebKitWebDriver).
+// The host's window through WebKit's own WebDriver (WebKitWebDriver), spoken to with
+// selenium-webdriver: the service started with a test desktop's environment, sessions in which
+// the driver runs the host, and the waiting helpers the window tests share.
 import { spawn } from "node:child_process";
 import net from "node:net";
+import { Capabilities, WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 
 /** A loopback port that nothing listens on at the moment of asking. */
 export async function freePort() {
@@ -32,7 +36,9 @@ export async function waitFor(what, check, { timeout = 60000, interval = 100 } =
   }
 }
 
-// Starts WebKitWebDriver with the given environment (the host it launches inherits it).
+// Starts WebKitWebDriver with the given environment (the host it launches inherits it). Started
+// here rather than by selenium's DriverService, whose kill() does not wait for the exit: a test
+// that ends the driver wants it gone, with the hosts it started, before the next one opens.
 export async function startDriver(env) {
   const port = await freePort();
   // No pipes: the hosts the driver starts (and a restarted host) inherit its descriptors, and an
@@ -51,45 +57,28 @@ export async function startDriver(env) {
   };
 }
 
-async function command(base, method, path, body) {
-  const response = await fetch(base + path, {
-    method,
-    headers: body ? { "content-type": "application/json" } : undefined,
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  const payload = await response.json();
-  if (!response.ok) {
-    const error = new Error(`${method} ${path}: ${payload.value?.error}: ${payload.value?.message}`);
-    error.webdriver = payload.value;
-    throw error;
-  }
-  return payload.value;
-}
-
+/**
+ * A selenium-webdriver session on `driver` (from startDriver) in which WebKit's driver runs
+ * `binary` with `args`: the host's window, opened on its start page.
+ */
 export async function newSession(driver, binary, args = []) {
-  const value = await command(driver.base, "POST", "/session", {
-    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
-  });
-  const base = `${driver.base}/session/${value.sessionId}`;
-  return {
-    id: value.sessionId,
-    url: () => command(base, "GET", "/url"),
-    navigate: (url) => command(base, "POST", "/url", { url }),
-    title: () => command(base, "GET", "/title"),
-    execute: (script, args = []) => command(base, "POST", "/execute/sync", { script, args }),
-    executeAsync: (script, args = []) => command(base, "POST", "/execute/async", { script, args }),
-    find: async (css) => {
-      const element = await command(base, "POST", "/element", { using: "css selector", value: css });
-      return Object.values(element)[0];
-    },
-    click: (element) => command(base, "POST", `/element/${element}/click`, {}),
-    // The window's contents as PNG bytes.
-    screenshot: async () => Buffer.from(await command(base, "GET", "/screenshot"), "base64"),
-    delete: () => command(base, "DELETE", "").catch(() => undefined),
-  };
+  // No browser name: WebKit's driver starts the binary it is given, whatever it is called.
+  const session = WebDriver.createSession(
+    new Executor(new HttpClient(driver.base)),
+    new Capabilities({ "webkitgtk:browserOptions": { binary, args } }),
+  );
+  // A refused session is reported here, not at the first command.
+  await session.getSession();
+  return session;
 }
 
-// Awaits a bridge call inside the page and reports how it settled.
+/**
+ * Ends `session`. The host ends with its window, so the driver may answer "no such window" (or
+ * be gone already, with a host that restarted itself); the session is over either way.
+ */
+export const endSession = (session) => session?.quit().catch(() => {});
+
+// Awaits a bridge call inside the page and reports how it settled (for executeAsyncScript).
 export const invokeScript = `
   const [operation, args, done] = arguments;
   window.__CBT_BRIDGE__.invoke(operation, args).then(
