@@ -19,7 +19,7 @@ const notPure = [
   "src/components/query/client.ts",
   "src/components/query/transportLink.ts",
   "src/components/query/liveChannel.ts",
-  "src/components/helpers/graphqlErrors.ts",
+  "src/helpers/graphqlErrors.ts",
   // Steps that send or dispatch and are not hooks: signing out, renewing the sign-in inside an
   // exam, taking a hand-in's result, scoring a practice attempt, the answering preferences'
   // intents.

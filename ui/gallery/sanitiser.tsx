@@ -4,7 +4,7 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import "../src/components/styles/global.css";
-import { unescapeMarkup } from "../src/components/helpers/sanitise";
+import { unescapeMarkup } from "../src/helpers/sanitise";
 import { RenderHTML } from "../src/components/ui/RenderHTML";
 
 interface ContentCase {

@@ -1,6 +1,7 @@
 import { createSlice, type PayloadAction } from "@reduxjs/toolkit";
+import type { NotificationKind } from "../helpers/notification";
 
-export type NotificationKind = "loading" | "success" | "error" | "info";
+export type { NotificationKind };
 
 export interface NotificationState {
   notify: boolean;

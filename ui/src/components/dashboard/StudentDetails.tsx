@@ -2,7 +2,7 @@ import { useState } from "react";
 import { useNavigate } from "react-router";
 import { selectStudent } from "../../store/selectors";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
-import { className, FullName, GetAge, NameCase } from "../helpers/casing";
+import { className, FullName, GetAge, NameCase } from "../../helpers/casing";
 import { countAnswersLostByLogout, logoutSequence } from "../login/logout";
 import "../styles/dashboard/StudentDetails.css";
 import { PersonIcon } from "../ui/icons";

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { setNotification } from "../../store/NotificationStore";
 import { useAppDispatch } from "../../store/Store";
-import { newNotification } from "../helpers/notification";
+import { newNotification } from "../../helpers/notification";
 import { runQuery } from "../query/client";
 import type { ExamInfo } from "../../records/examRecords";
 import {

@@ -4,7 +4,7 @@ import { selectExamMeta, selectPaper, selectStudent } from "../../store/selector
 import { useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../hooks/useBackStepLock";
 import { StudentDetails } from "../dashboard/StudentDetails";
-import { NameCase } from "../helpers/casing";
+import { NameCase } from "../../helpers/casing";
 import { NotificationLayer } from "../portal/NotificationLayer";
 import "../styles/exam/Briefing.css";
 import { RenderHTML } from "../ui/RenderHTML";

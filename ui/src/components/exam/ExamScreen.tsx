@@ -4,7 +4,7 @@ import { markUnsavedAnswersOwed } from "../../store/unsavedAnswers";
 import { selectExamMeta, selectPaper, selectStudent } from "../../store/selectors";
 import { useAppDispatch, useAppSelector } from "../../store/Store";
 import { useBackStepLock } from "../hooks/useBackStepLock";
-import { NameCase } from "../helpers/casing";
+import { NameCase } from "../../helpers/casing";
 import { NotificationLayer } from "../portal/NotificationLayer";
 import { StatusCard } from "../portal/StatusCard";
 import "../styles/exam/ExamScreen.css";

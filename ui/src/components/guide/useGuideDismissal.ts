@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import { safeLocalStorage } from "../../helpers/SafeJSONParse";
-import { isPermanentGraphQLError } from "../helpers/graphqlErrors";
+import { isPermanentGraphQLError } from "../../helpers/graphqlErrors";
 import { runMutation } from "../query/client";
 import { dismissRetryDelayMs } from "./examGuideDecision";
 import { DISMISS_EXAM_GUIDE } from "./operations";

@@ -15,7 +15,7 @@ import {
 } from "../../store/PreferencesStore";
 import type { RootState } from "../../store/Store";
 import { setStudent } from "../../store/StudentStore";
-import { isPermanentGraphQLError } from "../helpers/graphqlErrors";
+import { isPermanentGraphQLError } from "../../helpers/graphqlErrors";
 import { getGraphQLClient, runMutation, runQuery } from "../query/client";
 import {
   examPreferencesKey,

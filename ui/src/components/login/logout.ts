@@ -6,7 +6,7 @@ import { logout } from "../../store/StudentStore";
 import { safeLocalStorage } from "../../helpers/SafeJSONParse";
 import { countUnsavedAnswers } from "../../store/unsavedAnswers";
 import { getGraphQLClient, handleLogout, resetResponseCache, type GraphQLClient } from "../query/client";
-import { newNotification } from "../helpers/notification";
+import { newNotification } from "../../helpers/notification";
 
 /**
  * Signs the student out: go to "/", forget the token and the cached answers, clear local storage

@@ -13,8 +13,8 @@ import { resetNotification, setNotification } from "../../store/NotificationStor
 import { STORAGE_KEYS, writeStoredText } from "../../store/persistence";
 import { useAppDispatch } from "../../store/Store";
 import { setStudent } from "../../store/StudentStore";
-import { serverMessage } from "../helpers/graphqlErrors";
-import { newNotification } from "../helpers/notification";
+import { serverMessage } from "../../helpers/graphqlErrors";
+import { newNotification } from "../../helpers/notification";
 import { runMutation } from "../query/client";
 import { renewLiveChannelSignIn } from "../query/liveChannel";
 import { REDEEM_EXAM_CODE, STUDENT_LOGIN, type RedeemExamCodeData, type StudentLoginData } from "./operations";

@@ -1,6 +1,6 @@
 // What the results history says about a handed-in paper: its title, when it was handed in, whether
 // its results are out. Pure, so the wording rules are tested without a screen.
-import { NameCase } from "../helpers/casing";
+import { NameCase } from "../../helpers/casing";
 
 /** A handed-in paper as the list shows it. */
 export interface ResultRow {

@@ -4,7 +4,7 @@ import { renderWithStore } from "../../../tests/helpers/renderWithStore";
 import { setPaused } from "../../store/ExamStore";
 import { setNotification } from "../../store/NotificationStore";
 import { resetStatus, setStatus } from "../../store/PortalStore";
-import { newNotification } from "../helpers/notification";
+import { newNotification } from "../../helpers/notification";
 import { Notification } from "./Notification";
 import { PauseOverlay, PAUSE_EXIT_MS } from "./PauseOverlay";
 import { StatusCard } from "./StatusCard";

@@ -1,4 +1,4 @@
-import { SentenceCase } from "../helpers/casing";
+import { SentenceCase } from "../../helpers/casing";
 import type { StatusType } from "../../store/PortalStore";
 
 /** The card's text: the message in sentence casing, or the retry countdown when there is none. */

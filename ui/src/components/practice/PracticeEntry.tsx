@@ -4,7 +4,7 @@ import { useNavigate } from "react-router";
 import { setNotification } from "../../store/NotificationStore";
 import { beginPractice, buildPracticeExamMeta, buildPracticeQuestions, PRACTICE_NO_ROOM } from "../../store/practiceExam";
 import type { AppStore } from "../../store/Store";
-import { newNotification } from "../helpers/notification";
+import { newNotification } from "../../helpers/notification";
 import "../styles/practice/Practice.css";
 
 /**

@@ -6,7 +6,7 @@
 // answer key the client never holds. A failed scoring is a message, never a score of 0.
 import type { RootState } from "../../store/Store";
 import { scorePractice } from "../../store/practiceExam";
-import { serverMessage } from "../helpers/graphqlErrors";
+import { serverMessage } from "../../helpers/graphqlErrors";
 import { runMutation } from "../query/client";
 import type { ExamMeta, ExamResult } from "../../records/examRecords";
 import { flattenResponses } from "../../records/responses";

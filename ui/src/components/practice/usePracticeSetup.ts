@@ -9,7 +9,7 @@ import { useStore } from "react-redux";
 import { useNavigate } from "react-router";
 import { beginPractice, PRACTICE_NO_ROOM } from "../../store/practiceExam";
 import type { AppStore } from "../../store/Store";
-import { serverMessage } from "../helpers/graphqlErrors";
+import { serverMessage } from "../../helpers/graphqlErrors";
 import { runMutation, runQuery } from "../query/client";
 import type { ExamMeta, QuestionPaper } from "../../records/examRecords";
 import { CANONICAL_CLASS_NAMES, GENERATE_PRACTICE_EXAM } from "./operations";

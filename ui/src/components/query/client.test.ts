@@ -2,7 +2,7 @@ import { gql } from "@apollo/client";
 import { createServer, type IncomingMessage, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { isPermanentGraphQLError } from "../helpers/graphqlErrors";
+import { isPermanentGraphQLError } from "../../helpers/graphqlErrors";
 import { createGraphQLClient, resetResponseCache, runMutation, runQuery } from "./client";
 
 interface Seen {

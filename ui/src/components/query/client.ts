@@ -8,7 +8,7 @@ import {
 } from "@apollo/client";
 import { GRAPHQL_ENDPOINT } from "../../config";
 import { readToken, removeStored, STORAGE_KEYS } from "../../store/persistence";
-import { OperationError, toOperationError, type GraphQLErrorLike } from "../helpers/graphqlErrors";
+import { OperationError, toOperationError, type GraphQLErrorLike } from "../../helpers/graphqlErrors";
 import { createTransportLink } from "./transportLink";
 
 export type GraphQLClient = ApolloClient;

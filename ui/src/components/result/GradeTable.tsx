@@ -1,6 +1,6 @@
 import type { ExamResult } from "../../records/examRecords";
 import { resultGrades } from "../../records/result";
-import { NameCase } from "../helpers/casing";
+import { NameCase } from "../../helpers/casing";
 import { selectExamMeta, selectResult } from "../../store/selectors";
 import { useAppSelector } from "../../store/Store";
 import "../styles/result/GradeTable.css";

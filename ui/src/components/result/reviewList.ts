@@ -1,5 +1,5 @@
 import type { ReviewItem } from "../../records/examRecords";
-import { NameCase } from "../helpers/casing";
+import { NameCase } from "../../helpers/casing";
 import { reviewOutcomeOf, type ReviewOutcome } from "./reviewOutcome";
 
 /** The outcomes a student can filter by; "answered" is never a filter of its own. */

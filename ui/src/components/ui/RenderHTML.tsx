@@ -1,7 +1,7 @@
 import "katex/dist/katex.min.css";
 import { useLayoutEffect, useRef } from "react";
-import { purify, unescapeMarkup } from "../helpers/sanitise";
-import { renderMathIn } from "../helpers/renderMath";
+import { purify, unescapeMarkup } from "../../helpers/sanitise";
+import { renderMathIn } from "../../helpers/renderMath";
 import "../styles/ui/RenderHTML.css";
 
 /** Draws the formulas under `root` once its content is placed, and after every change of `html`. */

@@ -8,7 +8,7 @@ import { useCallback, useEffect, useState } from "react";
 import { useStore } from "react-redux";
 import { setNotification } from "../../../store/NotificationStore";
 import type { AppStore } from "../../../store/Store";
-import { newNotification } from "../../helpers/notification";
+import { newNotification } from "../../../helpers/notification";
 import { getHostBridge, type HostBridge } from "../../hooks/hostBridge";
 import { useInternetStatus } from "../../hooks/useInternetStatus";
 import {

@@ -6,8 +6,8 @@ import { resetNotification, setNotification } from "../../../store/NotificationS
 import { useStore } from "react-redux";
 import { selectExamMeta, selectPaper, selectResponses, selectStudent } from "../../../store/selectors";
 import { useAppDispatch, type RootState } from "../../../store/Store";
-import { isPermanentGraphQLError, type OperationError } from "../../helpers/graphqlErrors";
-import { newNotification } from "../../helpers/notification";
+import { isPermanentGraphQLError, type OperationError } from "../../../helpers/graphqlErrors";
+import { newNotification } from "../../../helpers/notification";
 import { runMutation, runQuery } from "../../query/client";
 import { examMetaAfterSetup } from "../../../records/examMeta";
 import type { QuestionPaper } from "../../../records/examRecords";

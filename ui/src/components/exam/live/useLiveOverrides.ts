@@ -16,7 +16,7 @@ import { useStore } from "react-redux";
 import { setExam, setPaused } from "../../../store/ExamStore";
 import { setNotification } from "../../../store/NotificationStore";
 import type { AppStore } from "../../../store/Store";
-import { newNotification } from "../../helpers/notification";
+import { newNotification } from "../../../helpers/notification";
 import { runQuery, type GraphQLClient } from "../../query/client";
 import {
   getConnectionStateSource,

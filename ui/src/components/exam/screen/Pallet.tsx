@@ -1,5 +1,5 @@
 import { memo, useMemo } from "react";
-import { NameCase } from "../../helpers/casing";
+import { NameCase } from "../../../helpers/casing";
 import { selectAnswerAt } from "../../../store/selectors";
 import { useAppSelector, type RootState } from "../../../store/Store";
 import type { Position, QuestionPaper } from "../../../records/examRecords";

@@ -1,4 +1,4 @@
-import { NameCase } from "../../helpers/casing";
+import { NameCase } from "../../../helpers/casing";
 import type { Section, SubjectPaper } from "../../../records/examRecords";
 import { paperInitials } from "./navigation";
 

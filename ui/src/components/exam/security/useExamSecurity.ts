@@ -11,7 +11,7 @@
 import { useCallback, useEffect, useRef } from "react";
 import { useDispatch } from "react-redux";
 import { setNotification } from "../../../store/NotificationStore";
-import { newNotification } from "../../helpers/notification";
+import { newNotification } from "../../../helpers/notification";
 import { runMutation, type GraphQLClient } from "../../query/client";
 import { REPORT_VIOLATION } from "./operations";
 import { examSignInGate, isSignedOut } from "../signInAgain/signInGate";

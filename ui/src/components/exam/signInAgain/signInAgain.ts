@@ -1,7 +1,7 @@
 // Renewing the sign-in from inside an exam: the same operations as the sign-in screen, but the
 // exam in hand, its answers and its clock are left exactly as they are; only the token changes.
 import { STORAGE_KEYS, writeStoredText } from "../../../store/persistence";
-import { serverMessage } from "../../helpers/graphqlErrors";
+import { serverMessage } from "../../../helpers/graphqlErrors";
 import { runMutation, type GraphQLClient } from "../../query/client";
 import { renewLiveChannelSignIn } from "../../query/liveChannel";
 import { REDEEM_EXAM_CODE_AGAIN, STUDENT_LOGIN_AGAIN, type SignInAgainData } from "./operations";

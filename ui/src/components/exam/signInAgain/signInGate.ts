@@ -8,7 +8,7 @@
 //
 // A save, a violation report and a hand-in can all be refused at once when the sign-in ends; they
 // wait on the same prompt, and each retries its own request once the student is back.
-import type { OperationError } from "../../helpers/graphqlErrors";
+import type { OperationError } from "../../../helpers/graphqlErrors";
 
 export interface SignInGate {
   /** Opens the prompt (once, however many ask) and resolves true after a new sign-in, false when abandoned. */

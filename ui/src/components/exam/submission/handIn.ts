@@ -1,6 +1,6 @@
 // Reading a hand-in's answer: whether a refusal may mean the paper is in already, and the result
 // of this session from the server's copy.
-import type { OperationError } from "../../helpers/graphqlErrors";
+import type { OperationError } from "../../../helpers/graphqlErrors";
 import type { ExamResult, Grade, ReviewItem } from "../../../records/examRecords";
 
 /**

@@ -21,8 +21,8 @@ import { resetNotification, setNotification } from "../../../store/NotificationS
 import { resetStatus, setStatus, updateStatusMessage } from "../../../store/PortalStore";
 import { selectExamMeta, selectPaper, selectResponses, selectStudent, selectTimeLeft } from "../../../store/selectors";
 import type { AppStore } from "../../../store/Store";
-import { isPermanentGraphQLError, serverMessage } from "../../helpers/graphqlErrors";
-import { newNotification } from "../../helpers/notification";
+import { isPermanentGraphQLError, serverMessage } from "../../../helpers/graphqlErrors";
+import { newNotification } from "../../../helpers/notification";
 import { runMutation, runQuery } from "../../query/client";
 import type { ExamResult } from "../../../records/examRecords";
 import { usePracticeScoring } from "../../practice/usePracticeScoring";

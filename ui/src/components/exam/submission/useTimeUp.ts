@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
 import { setNotification } from "../../../store/NotificationStore";
 import { useAppDispatch, useAppSelector } from "../../../store/Store";
-import { newNotification } from "../../helpers/notification";
+import { newNotification } from "../../../helpers/notification";
 
 /**
  * Time-up: the first time the store's clock reaches 0 the answers are saved and, when the exam hands

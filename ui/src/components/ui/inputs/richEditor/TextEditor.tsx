@@ -13,7 +13,7 @@
 // The placeholder is "Type your answer here", pictures are refused, HTML pasted from office programs
 // is cleaned first, and the editor's messages become "info" notices in the store's notification area.
 import { useCallback } from "react";
-import { newNotification } from "../../../helpers/notification";
+import { newNotification } from "../../../../helpers/notification";
 import { setNotification } from "../../../../store/NotificationStore";
 import { useAppDispatch } from "../../../../store/Store";
 import { RichEditorCore } from "./RichEditorCore";
