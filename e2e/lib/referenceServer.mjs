@@ -15,16 +15,17 @@ const SERVER_DIR = new URL("../../server/", import.meta.url).pathname;
  * Resolves to { url, stop } once the server answers; rejects when it does not start in time.
  * `dbFile`: the SQLite file to use (seeded when it does not exist yet) and to keep after `stop`, so
  * a test can start the server again on the same data; without it a fresh file is made and removed.
+ * `env`: more environment for the server (a school's secret key, say).
  * `stop({ signal })` ends the server with that signal (default SIGTERM).
  */
-export async function startReferenceServer({ port = E2E_SERVER_PORT, dbFile } = {}) {
+export async function startReferenceServer({ port = E2E_SERVER_PORT, dbFile, env = {} } = {}) {
   // A server someone else left on the port would answer the probe and fail every test obscurely.
   await assertPortFree(port);
   const dir = dbFile ? null : mkdtempSync(join(tmpdir(), "cbt-e2e-"));
   const db = dbFile ?? join(dir, "exam.db");
   const child = spawn("npm", ["start", "--silent", "--", "--port", String(port), "--db", db, "--seed", "demo"], {
     cwd: SERVER_DIR,
-    env: { ...process.env, CBT_ADMIN_TOKEN: E2E_ADMIN_TOKEN },
+    env: { ...process.env, ...env, CBT_ADMIN_TOKEN: E2E_ADMIN_TOKEN },
     stdio: ["ignore", "pipe", "pipe"],
     detached: true,
   });

@@ -3,7 +3,9 @@
 # packed UI at the app origin, the bridge, link hand-off, restart with local storage kept, the
 # self-update from a loopback HTTPS release server into a later test build, and a
 # screenshot of the sign-in route (e2e/screenshots/host-sign-in.png); the exam road from sign-in to
-# the result's review (e2e/lib/examRoad.mjs, the scenario the browser suite walks too); and the Linux package,
+# the result's review (e2e/lib/examRoad.mjs, the scenario the browser suite walks too); a server gone
+# for good, the answers saved to a sealed file through the host and imported by the server
+# (e2e/screenshots/host-answer-file-*.png); and the Linux package,
 # installed with apt-get, started from its desktop entry and purged again
 # (e2e/screenshots/package-sign-in.png). Builds the UI, packs it, builds the automation-enabled
 # test host (never shipped) with warnings as errors, and the package with CPack.
@@ -25,6 +27,8 @@ virtual_display_start 120
 trap virtual_display_stop EXIT
 
 # A hung window would otherwise hold the whole test command.
-timeout 900 node --test --test-concurrency=1 $(ls e2e/host/*.test.mjs | grep -v '/exam-road\.test\.mjs$')
+timeout 900 node --test --test-concurrency=1 $(ls e2e/host/*.test.mjs | grep -v -e '/exam-road\.test\.mjs$' -e '/answer-file\.test\.mjs$')
 
 timeout 420 node --test e2e/host/exam-road.test.mjs
+
+timeout 300 node --test e2e/host/answer-file.test.mjs
