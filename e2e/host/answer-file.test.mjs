@@ -31,7 +31,7 @@ import { E2E_ADMIN_TOKEN, startReferenceServer } from "../lib/referenceServer.mj
 import { SHOTS } from "../lib/testRig.mjs";
 import { driverSteps, enterPaperOnScreen, signInOnScreen } from "./lib/examSteps.mjs";
 import { hostBinary, hostProcesses, makeHostEnvironment } from "./lib/hostEnvironment.mjs";
-import { newSession, startDriver, waitFor } from "./lib/webdriver.mjs";
+import { endSession, newSession, startDriver, waitFor } from "./lib/webdriver.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const EXAM_SERVER_PORT = 4000; // the address the packed UI was built for
@@ -91,7 +91,7 @@ before(async () => {
 });
 
 after(async () => {
-  await session?.delete();
+  await endSession(session);
   if (hostPid && hostProcesses().includes(hostPid)) process.kill(hostPid, "SIGKILL");
   await driver?.stop();
   await server?.stop();
@@ -101,12 +101,18 @@ after(async () => {
 test("a server gone for good: the answers leave in a sealed file through the host, and the server takes them in from it", async () => {
   const started = Date.now();
   const page = session;
-  const steps = driverSteps(driver, page);
-  const text = (selector) => page.execute("return document.querySelector(arguments[0])?.textContent ?? null", [selector]);
+  const steps = driverSteps(page);
+  const text = (selector) => page.executeScript("return document.querySelector(arguments[0])?.textContent ?? null", selector);
+  // The display shows the last frame the window drew: two of the page's frames after a check, the
+  // shot shows what was checked (a busy computer otherwise shows the button still saving).
+  const shot = async (name) => {
+    await page.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
+    execFileSync("import", ["-window", "root", `${SHOTS}${name}.png`]);
+  };
 
-  await signInOnScreen(driver, page, STUDENT);
-  await enterPaperOnScreen(driver, page, PAPER.label);
-  const { sessionId } = await page.execute("return JSON.parse(localStorage.getItem('exam'))");
+  await signInOnScreen(page, STUDENT);
+  await enterPaperOnScreen(page, PAPER.label);
+  const { sessionId } = await page.executeScript("return JSON.parse(localStorage.getItem('exam'))");
   for (const option of await steps.all(".question-block .question-options .cbt-radio:first-child label")) await steps.click(option);
   // The screen's debounced save (4 s after the last answer), or its periodic one, carries them.
   await waitFor(
@@ -117,7 +123,7 @@ test("a server gone for good: the answers leave in a sealed file through the hos
     },
     { timeout: 90000, interval: 500 },
   ).catch(async (error) => {
-    const unsaved = await page.execute(
+    const unsaved = await page.executeScript(
       "return Object.keys(localStorage).filter((k) => k.startsWith('unsavedAnswers:')).map((k) => k + ' ' + localStorage.getItem(k))",
     );
     throw new Error(`${error.message}; the page's unsaved record: ${JSON.stringify(unsaved)}`);
@@ -138,20 +144,20 @@ test("a server gone for good: the answers leave in a sealed file through the hos
     typed.push(sentence);
   }
   await waitFor("every answer in the page's record", () =>
-    page.execute("return arguments[0].every((t) => (localStorage.getItem('responses') ?? '').includes(t))", [typed]),
+    page.executeScript("return arguments[0].every((t) => (localStorage.getItem('responses') ?? '').includes(t))", typed),
   );
 
   // The hand-in: asked first (time is left), sent, retried after 1, 1 and 1 s, failed for good.
-  assert.equal(await page.execute("return !!document.querySelector('.answer-file-offer')"), false, "offered before the hand-in failed");
+  assert.equal(await page.executeScript("return !!document.querySelector('.answer-file-offer')"), false, "offered before the hand-in failed");
   await steps.click(await steps.xpath("//button[normalize-space()='Submit']"));
   await steps.click(await steps.css(".status-card .status-main"));
   await waitFor("the hand-in to fail for good", async () => (await text(".status-card"))?.includes(MANUAL), { timeout: 30000 });
-  await waitFor("the file offer", () => page.execute("return !!document.querySelector('.answer-file-offer button')"));
+  await waitFor("the file offer", () => page.executeScript("return !!document.querySelector('.answer-file-offer button')"));
   assert.equal(await text("#answer-file-offer-title"), "The exam server cannot be reached");
   assert.equal(await text(".answer-file-offer button"), "Save my answers to a file");
-  execFileSync("import", ["-window", "root", `${SHOTS}host-answer-file-offer.png`]);
+  await shot("host-answer-file-offer");
 
-  const held = await page.execute(
+  const held = await page.executeScript(
     "return Object.fromEntries(JSON.parse(localStorage.getItem('responses')).flat(2).filter((r) => r.answer).map((r) => [r.id, r.answer]))",
   );
   assert.deepEqual(Object.keys(held).sort(), [...OBJECTIVES, ...typed.map((_, i) => `q-science-${4 + i}`)].sort());
@@ -162,12 +168,12 @@ test("a server gone for good: the answers leave in a sealed file through the hos
   assert.deepEqual(saved, ["answers_CRA-2026-001_paper-2.cbtanswers"]);
   const file = path.join(desktop.env.CBT_TEST_ANSWER_FOLDER, saved[0]);
   assert.equal(savedText, `Saved in ${file}`);
-  execFileSync("import", ["-window", "root", `${SHOTS}host-answer-file-saved.png`]);
+  await shot("host-answer-file-saved");
   const sealed = fs.readFileSync(file);
   for (const sentence of typed) assert.ok(!sealed.includes(sentence), "an answer is readable in the file");
 
   // The student leaves; the close's last save finds no server either.
-  await page.delete();
+  await endSession(page);
   session = null;
   await waitFor("the host to end", () => !hostProcesses().includes(hostPid), { timeout: 20000 });
 
