@@ -22,7 +22,7 @@ import os from "node:os";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { launchBrowser, openPage } from "../lib/browser.mjs";
-import { playwrightDriver, webDriver } from "../lib/driver.mjs";
+import { playwrightDriver, seleniumDriver } from "../lib/driver.mjs";
 import { beginPaper, signIn } from "../lib/examRoad.mjs";
 import { serverSession } from "../lib/flows.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
@@ -112,7 +112,7 @@ async function startLoggingDriver(env) {
 async function openWebKit() {
   const { hostBinary, hostProcesses, makeHostEnvironment } = await import("../host/lib/hostEnvironment.mjs");
   const { startRecordingProxy } = await import("../host/lib/recordingProxy.mjs");
-  const { freePort, newSession, startDriver } = await import("../host/lib/webdriver.mjs");
+  const { endSession, freePort, newSession, startDriver } = await import("../host/lib/webdriver.mjs");
   const upstreamPort = await freePort();
   // The packed UI talks to 127.0.0.1:4000.
   const proxy = await startRecordingProxy({ port: 4000, upstreamPort });
@@ -122,7 +122,7 @@ async function openWebKit() {
   const webdriver = GC_LOG ? await startLoggingDriver(desktop.env) : await startDriver(desktop.env);
   const session = await newSession(webdriver, hostBinary);
   const [host] = hostProcesses().filter((pid) => !earlier.has(pid));
-  const driver = webDriver(`${webdriver.base}/session/${session.id}`);
+  const driver = seleniumDriver(session);
   await driver.navigate("cbt://localhost/");
   return {
     driver,
@@ -135,7 +135,7 @@ async function openWebKit() {
       return [mb(w.Pss), mb(w.Private_Dirty), mb(w.Private_Clean), mb(h.Pss)];
     },
     async close() {
-      await session.delete();
+      await endSession(session);
       await webdriver.stop();
       await proxy.close();
       await server.stop();
@@ -171,7 +171,20 @@ async function openChromium() {
   };
 }
 
-const PAGE_FIGURES = `return [document.getElementsByTagName('*').length, (localStorage.getItem('responses') ?? '').length]`;
+// The DOM's size, the answers' copy in local storage, and the undo history the three editors hold
+// (groups of typing and the steps in them; the editor keeps at most 100 groups each).
+const PAGE_FIGURES = `
+  const history = [...document.querySelectorAll('.ProseMirror')].map((dom) => {
+    const state = dom.editor?.state;
+    const plugin = state?.plugins.find((p) => p.key.startsWith('history$'));
+    return plugin?.getState(state)?.done;
+  });
+  return [
+    document.getElementsByTagName('*').length,
+    (localStorage.getItem('responses') ?? '').length,
+    history.reduce((n, done) => n + (done?.eventCount ?? 0), 0),
+    history.reduce((n, done) => n + (done?.items.length ?? 0), 0),
+  ];`;
 const EDITOR_TEXTS = `return [...document.querySelectorAll('.ProseMirror')].map((e) => e.textContent.replace(/\\u00a0/g, ' '))`;
 
 const shots = fs.mkdtempSync(path.join(os.tmpdir(), "cbt-soak-"));
@@ -200,21 +213,22 @@ try {
 
   const rows = [];
   const sample = async (elapsed) => {
-    const [elements, storedChars] = await driver.eval(PAGE_FIGURES);
-    const row = [(elapsed / 60000).toFixed(1), typed.join("").length, elements, storedChars, ...(await engine.memory())];
+    const [elements, storedChars, undoGroups, undoItems] = await driver.eval(PAGE_FIGURES);
+    const row = [(elapsed / 60000).toFixed(1), typed.join("").length, elements, storedChars, undoGroups, undoItems, ...(await engine.memory())];
     rows.push(row);
     console.log(row.join("\t"));
   };
   console.log(`${ENGINE}: ${MINUTES} min, typing every ${TYPE_EVERY / 1000} s, a move every ${MOVE_EVERY / 1000} s, a sample every ${SAMPLE_SECONDS} s`);
-  console.log(["min", "chars typed", "DOM elements", "responses chars", ...engine.columns].join("\t"));
+  console.log(["min", "chars typed", "DOM elements", "responses chars", "undo groups", "undo items", ...engine.columns].join("\t"));
 
   const from = Date.now();
   await sample(0);
   let nextSample = SAMPLE_SECONDS * 1000;
   let nextMove = 0;
   for (let tick = 0; ; tick++) {
+    // Keys that take longer than the pace on a busy computer push the next ones back, not the end.
     const due = tick * TYPE_EVERY;
-    if (due >= MINUTES * 60000) break;
+    if (Date.now() - from >= MINUTES * 60000) break;
     const wait = from + due - Date.now();
     if (wait > 0) await sleep(wait);
     if (due >= nextMove) {
@@ -247,7 +261,7 @@ try {
   console.log(`the server holds all ${ESSAYS.length} essays (${typed.join("").length} characters) after ${((Date.now() - savedFrom) / 1000).toFixed(1)} s`);
   const [first, last] = [rows[0], rows.at(-1)];
   console.log(
-    `over the run: ${engine.columns.map((c, i) => `${c} ${first[4 + i]} → ${last[4 + i]}`).join("; ")}; DOM elements ${first[2]} → ${last[2]}`,
+    `over the run: ${engine.columns.map((c, i) => `${c} ${first[6 + i]} → ${last[6 + i]}`).join("; ")}; DOM elements ${first[2]} → ${last[2]}`,
   );
 } finally {
   await engine.close();
