@@ -24,5 +24,8 @@ endif()
 
 # The header includes "EventToken.h", which mingw-w64 spells in lower case.
 set(CBT_WEBVIEW2_INCLUDE ${package_dir}/build/native/include ${nuget_dir}/shim)
-file(WRITE ${nuget_dir}/shim/EventToken.h "#include <eventtoken.h>\n")
+# Written only when missing: a new time stamp on every configure would compile the platform again.
+if(NOT EXISTS ${nuget_dir}/shim/EventToken.h)
+  file(WRITE ${nuget_dir}/shim/EventToken.h "#include <eventtoken.h>\n")
+endif()
 set(CBT_WEBVIEW2_LOADER ${package_dir}/build/native/x64/WebView2Loader.dll)
