@@ -91,11 +91,15 @@ before(async () => {
 });
 
 after(async () => {
-  await endSession(session);
-  if (hostPid && hostProcesses().includes(hostPid)) process.kill(hostPid, "SIGKILL");
-  await driver?.stop();
-  await server?.stop();
-  desktop?.remove();
+  // The server holds a fixed port: it goes whatever else fails here.
+  try {
+    await endSession(session);
+    if (hostPid && hostProcesses().includes(hostPid)) process.kill(hostPid, "SIGKILL");
+    await driver?.stop();
+  } finally {
+    await server?.stop();
+    desktop?.remove();
+  }
 });
 
 test("a server gone for good: the answers leave in a sealed file through the host, and the server takes them in from it", async () => {
