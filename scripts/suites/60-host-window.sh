@@ -23,7 +23,7 @@ rm -rf build/package
 (cd build && cpack -G DEB > /dev/null)
 
 . scripts/lib/virtual-display.sh
-virtual_display_start 120
+virtual_display_start
 trap virtual_display_stop EXIT
 
 # A hung window would otherwise hold the whole test command.
