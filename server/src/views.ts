@@ -14,6 +14,8 @@ import { lastTargetOf, responsesOf, type SessionRow } from "./domain/sessions/st
 import { briefingWaitSecs } from "./domain/exams/settings.js";
 import type { StudentRow } from "./domain/students/store.js";
 import type { PracticePaper, PracticeScore } from "./domain/practice/service.js";
+import type { ResultRecord } from "./domain/results/service.js";
+import { shapeGrade, shapeReview, type ReviewRow } from "./domain/grading/grade.js";
 import { randomUUID } from "node:crypto";
 
 /*
@@ -291,5 +293,67 @@ export function practiceScoreView(result: PracticeScore) {
       options: parseJson<string[]>(q.options_json, []),
     })),
     timeTaken: result.timeTaken,
+  };
+}
+
+const iso = (ms: number | null) => (ms == null ? null : new Date(ms).toISOString());
+
+/** A result's grades, with their figures withheld where the exam does not release them. */
+function gradesView(result: ResultRecord) {
+  return result.grades.map((g) =>
+    shapeGrade(
+      {
+        id: g.id,
+        attempts: g.attempts,
+        subjectId: g.subject_id,
+        subjectName: g.subject_name,
+        percentage: g.percentage,
+        totalPoints: g.total_points,
+        totalQuestions: g.total_questions,
+      },
+      result.release,
+    ),
+  );
+}
+
+function resultHeaderView({ session, exam, paperName, release }: ResultRecord) {
+  return {
+    sessionId: session.id,
+    examName: exam.name,
+    paperName,
+    submittedAt: iso(session.submitted_at),
+    released: release.released,
+    releasesOn: iso(release.releasesOn),
+  };
+}
+
+/** What `submitResponse` answers: grades and review as far as the exam releases them. */
+export function submissionView(result: ResultRecord & { review: ReviewRow[] }) {
+  return {
+    grades: gradesView(result),
+    review: shapeReview(result.review, result.release),
+    timeTaken: result.session.time_taken_secs ?? result.session.time_used_secs,
+  };
+}
+
+/** A line of the student's list of results: the overall percentage only once scores are released. */
+export function resultSummaryView(result: ResultRecord) {
+  const points = result.grades.reduce((n, g) => n + g.total_points, 0);
+  const scored = result.grades.reduce((n, g) => n + g.score, 0);
+  const visible = result.release.released && result.release.showScore && result.grades.length > 0;
+  return {
+    ...resultHeaderView(result),
+    percentage: visible ? (points > 0 ? Math.round((scored / points) * 10000) / 100 : 0) : null,
+  };
+}
+
+/** One result opened: the answer key stays hidden while `held`. */
+export function resultDetailView(result: ResultRecord & { review: ReviewRow[]; held: boolean }) {
+  return {
+    ...resultHeaderView(result),
+    showScore: result.release.showScore,
+    showCorrectAnswers: result.held ? false : result.release.showCorrectAnswers,
+    grades: gradesView(result),
+    review: shapeReview(result.review, result.release),
   };
 }

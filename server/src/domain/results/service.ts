@@ -2,12 +2,19 @@ import type { Clock } from "../../clock.js";
 import type { Stores } from "../../db/stores.js";
 import { examSettings, examTypeSettings, type ExamRow } from "../exams/store.js";
 import { presentationOrder, shuffleFlags } from "../grading/presentation.js";
-import { gradePapers, releaseOf, shapeGrade, shapeReview, type Release } from "../grading/grade.js";
+import { gradePapers, releaseOf, type Release, type ReviewRow } from "../grading/grade.js";
 import type { SessionService } from "../sessions/service.js";
-import { HANDED_IN_STATUSES, responsesOf, type SessionRow } from "../sessions/store.js";
+import { HANDED_IN_STATUSES, responsesOf, type GradeRow, type SessionRow } from "../sessions/store.js";
 import type { StudentRow } from "../students/store.js";
 
-const iso = (ms: number | null) => (ms == null ? null : new Date(ms).toISOString());
+/** A handed-in session with what its exam releases: the service's answer, shaped for the API in views.ts. */
+export interface ResultRecord {
+  session: SessionRow;
+  exam: ExamRow;
+  paperName: string | null;
+  release: Release;
+  grades: GradeRow[];
+}
 
 /** Reads handed-in sessions back as results, applying the exam's release and grading rules. */
 export class ResultService {
@@ -17,29 +24,19 @@ export class ResultService {
     private readonly sessions: SessionService,
   ) {}
 
-  private releaseFor(exam: ExamRow): Release {
-    return releaseOf(examSettings(exam), exam, this.clock.now());
-  }
-
-  private async grades(session: SessionRow, release: Release) {
-    return (await this.stores.sessions.gradesOf(session.id)).map((g) =>
-      shapeGrade(
-        {
-          id: g.id,
-          attempts: g.attempts,
-          subjectId: g.subject_id,
-          subjectName: g.subject_name,
-          percentage: g.percentage,
-          totalPoints: g.total_points,
-          totalQuestions: g.total_questions,
-        },
-        release,
-      ),
-    );
+  private async record(session: SessionRow): Promise<ResultRecord> {
+    const exam = (await this.stores.catalog.findExam(session.exam_id))!;
+    return {
+      session,
+      exam,
+      paperName: (await this.stores.catalog.findExamType(session.exam_type_id))?.type ?? null,
+      release: releaseOf(examSettings(exam), exam, this.clock.now()),
+      grades: await this.stores.sessions.gradesOf(session.id),
+    };
   }
 
   /** The review in the order the student met the paper, numbered as the student saw it. */
-  private async review(session: SessionRow, exam: ExamRow, release: Release) {
+  private async review(session: SessionRow, exam: ExamRow): Promise<ReviewRow[]> {
     const student = (await this.stores.students.find(session.student_id))!;
     const type = (await this.stores.catalog.findExamType(session.exam_type_id))!;
     const full = [];
@@ -50,70 +47,35 @@ export class ResultService {
       shuffleFlags(examSettings(exam), examTypeSettings(type)),
     );
     const answers = new Map(responsesOf(session).map((r) => [r.id, r.answer ?? null] as const));
-    return shapeReview(gradePapers(papers, answers, await this.stores.sessions.marksOf(session.id)).review, release);
+    return gradePapers(papers, answers, await this.stores.sessions.marksOf(session.id)).review;
   }
 
   /** What `submitResponse` answers: grades and review as far as the exam releases them. */
-  async submission(sessionId: string) {
-    const session = (await this.stores.sessions.find(sessionId))!;
-    const exam = (await this.stores.catalog.findExam(session.exam_id))!;
-    const release = this.releaseFor(exam);
-    return {
-      grades: await this.grades(session, release),
-      review: await this.review(session, exam, release),
-      timeTaken: session.time_taken_secs ?? session.time_used_secs,
-    };
+  async submission(sessionId: string): Promise<ResultRecord & { review: ReviewRow[] }> {
+    const record = await this.record((await this.stores.sessions.find(sessionId))!);
+    return { ...record, review: await this.review(record.session, record.exam) };
   }
 
-  private async handedIn(student: StudentRow): Promise<SessionRow[]> {
-    return (await this.stores.sessions.submittedOf(student.id)).filter((s) => HANDED_IN_STATUSES.has(s.status));
-  }
-
-  private async header(session: SessionRow, exam: ExamRow, release: Release) {
-    return {
-      sessionId: session.id,
-      examName: exam.name,
-      paperName: (await this.stores.catalog.findExamType(session.exam_type_id))?.type ?? null,
-      submittedAt: iso(session.submitted_at),
-      released: release.released,
-      releasesOn: iso(release.releasesOn),
-    };
-  }
-
-  async list(student: StudentRow) {
+  async list(student: StudentRow): Promise<ResultRecord[]> {
     const list = [];
-    for (const session of await this.handedIn(student)) {
-      const exam = (await this.stores.catalog.findExam(session.exam_id))!;
-      const release = this.releaseFor(exam);
-      const rows = await this.stores.sessions.gradesOf(session.id);
-      const points = rows.reduce((n, g) => n + g.total_points, 0);
-      const scored = rows.reduce((n, g) => n + g.score, 0);
-      const visible = release.released && release.showScore && rows.length > 0;
-      list.push({
-        ...(await this.header(session, exam, release)),
-        percentage: visible ? (points > 0 ? Math.round((scored / points) * 10000) / 100 : 0) : null,
-      });
+    for (const session of await this.stores.sessions.submittedOf(student.id)) {
+      if (HANDED_IN_STATUSES.has(session.status)) list.push(await this.record(session));
     }
     return list;
   }
 
-  /** One result of the student's own, or null for any other session id. */
-  async detail(student: StudentRow, sessionId: string) {
+  /**
+   * One result of the student's own, or null for any other session id. `held`: the student may
+   * still send their own hand-in of a session the server ended, so the answer key and the outcome
+   * per question stay held (they would show what to send).
+   */
+  async detail(student: StudentRow, sessionId: string): Promise<(ResultRecord & { review: ReviewRow[]; held: boolean }) | null> {
     const session = await this.stores.sessions.find(sessionId);
     if (!session || session.student_id !== student.id || !HANDED_IN_STATUSES.has(session.status) || session.submitted_at == null) {
       return null;
     }
-    const exam = (await this.stores.catalog.findExam(session.exam_id))!;
-    const release = this.releaseFor(exam);
-    // While the student may still send their own hand-in of a session the server ended, the
-    // answer key and the outcome per question stay held: they would show what to send.
+    const record = await this.record(session);
     const held = this.sessions.lateHandInOpen(session, this.clock.now());
-    return {
-      ...(await this.header(session, exam, release)),
-      showScore: release.showScore,
-      showCorrectAnswers: held ? false : release.showCorrectAnswers,
-      grades: await this.grades(session, release),
-      review: held ? [] : await this.review(session, exam, release),
-    };
+    return { ...record, held, review: held ? [] : await this.review(session, record.exam) };
   }
 }

@@ -1,5 +1,6 @@
 import { requireStudent, type Context } from "../../graphql/context.js";
+import { resultSummaryView } from "../../views.js";
 
-export function myExamResults(_: unknown, __: unknown, ctx: Context) {
-  return ctx.results.list(requireStudent(ctx));
+export async function myExamResults(_: unknown, __: unknown, ctx: Context) {
+  return (await ctx.results.list(requireStudent(ctx))).map(resultSummaryView);
 }
