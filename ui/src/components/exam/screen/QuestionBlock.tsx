@@ -39,6 +39,13 @@ export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockPro
   // The number and the text name the block, its options and its answer editor.
   const titleId = `question-title-${question.id}`;
   const textId = `question-text-${question.id}`;
+  // A move made for the student (auto-advance, Next) removes the control that had the focus;
+  // the new question's heading takes it, so the keyboard carries on from the question shown.
+  useEffect(() => {
+    const active = document.activeElement;
+    if (active && active !== document.body && active.isConnected) return;
+    document.getElementById(titleId)?.focus({ preventScroll: true });
+  }, [titleId]);
 
   const record = (response: string, byChoice: boolean) => {
     dispatch(setResponse({ ...at, response }));
@@ -48,7 +55,7 @@ export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockPro
   return (
     <article className="question-block" aria-labelledby={titleId}>
       <div className="question-head">
-        <span className="question-number" id={titleId} data-route-heading>
+        <span className="question-number" id={titleId} data-route-heading tabIndex={-1}>
           Question {at.question + 1}
         </span>
         <span className="question-faint">{question.questionType}</span>

@@ -58,6 +58,17 @@ export interface FloatingToolWindowProps {
 /** A floating tool window; nothing while closed. */
 export function FloatingToolWindow(props: FloatingToolWindowProps) {
   const { open, animateClose } = props;
+  // Closing gives the focus back to what had it when the window opened (its toggle button), when
+  // the focus was in the window or nowhere: a keyboard user is not dropped at the top of the page.
+  useEffect(() => {
+    if (!open) return;
+    const opener = document.activeElement;
+    return () => {
+      const active = document.activeElement;
+      const lost = !active || active === document.body || !active.isConnected || active.closest(".tool-window") !== null;
+      if (lost && opener instanceof HTMLElement && opener.isConnected) opener.focus({ preventScroll: true });
+    };
+  }, [open]);
   const frame = open ? <ToolFrame key="frame" {...props} /> : null;
   return <LazyMotion features={domAnimation}>{animateClose ? <AnimatePresence>{frame}</AnimatePresence> : frame}</LazyMotion>;
 }
