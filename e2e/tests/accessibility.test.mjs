@@ -42,7 +42,6 @@ function assertClean(failures) {
 /** The text of the element that has the focus. */
 const focused = () => page.evaluate(() => document.activeElement?.textContent.trim());
 
-const dashboardReady = () => page.locator("#notification").getByText("Exam info loaded successfully").waitFor();
 
 async function toDashboard() {
   await page.goto(rig.app.url + "/dashboard");
@@ -74,7 +73,7 @@ describe("WCAG 2.1 AA audit of every screen", () => {
     await page.locator("[data-guide]").waitFor();
     await audit("exam guide", failures);
     await skipExamGuide(page);
-    await dashboardReady();
+    await page.locator("select option", { hasText: "Paper 1" }).waitFor({ state: "attached" });
     await audit("dashboard", failures);
 
     await page.getByRole("link", { name: "Settings" }).click();

@@ -80,10 +80,10 @@ export default function ScientificCalculator({ open, onClose }: ToolWindowProps)
     if (!open) return;
     const onKeyDown = (event: KeyboardEvent) => {
       if (calcFocusKeepsKeys(event.target)) return;
-      // Enter on a control outside the keypad (the window's close button, Next, Submit) presses
+      // Enter on a control outside the calculator (Next, Submit) or on its close button presses
       // that control; taken for "=", it would leave a keyboard user unable to press any button
       // while the calculator is open.
-      if (event.key === "Enter" && event.target instanceof Element && event.target.closest("button, a[href], select") && !event.target.closest(".calc-keys")) return;
+      if (event.key === "Enter" && event.target instanceof Element && event.target.closest("button, a[href], select") && (!event.target.closest(".calc-window") || event.target.closest(".tool-close"))) return;
       const action = calcKeyboardAction(event.key);
       if (!action) return;
       event.preventDefault();
