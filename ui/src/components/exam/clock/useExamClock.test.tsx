@@ -49,6 +49,27 @@ describe("Time", () => {
     expect(storeTime(store)).toBe(10);
   });
 
+  it("counts the seconds that passed when its timer is called late, as in a hidden window", () => {
+    const { store } = mountClock(125);
+    tick(3);
+    expect(shown()).toBe("0:2:02");
+    // Twelve seconds pass, but the timer is called once at their end.
+    act(() => {
+      vi.setSystemTime(Date.now() + 11_000);
+      vi.advanceTimersByTime(1000);
+    });
+    expect(shown()).toBe("0:1:50");
+    expect(storeTime(store)).toBe(110);
+    act(() => {
+      vi.setSystemTime(Date.now() + 7_000);
+      vi.advanceTimersByTime(1000);
+    });
+    expect(shown()).toBe("0:1:42");
+    expect(storeTime(store)).toBe(110);
+    tick(2);
+    expect(storeTime(store)).toBe(100);
+  });
+
   it("reaches 0, pushes it at once and stays there", () => {
     const { store } = mountClock(3);
     tick(3);

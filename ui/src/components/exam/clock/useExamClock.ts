@@ -3,7 +3,7 @@
 //   const { seconds, low } = useExamClock({ stopped: submitting });
 //
 // The count starts from the store's `time` when the screen is entered and from then on the clock
-// owns it: it ticks once a second unless the store says `paused`, pushes itself to the store
+// owns it: it counts the seconds that pass by the wall clock unless the store says `paused`, pushes itself to the store
 // (`setTimeLeft`) at every multiple of ten and at 0, and takes in any rise of the store's `time`
 // made by someone else (an extension), so added seconds reach the count exactly.
 import { useEffect, useRef, useState } from "react";
@@ -52,13 +52,29 @@ export function useExamClock({ stopped = false }: { stopped?: boolean } = {}): E
 
   useEffect(() => {
     if (paused) return;
+    // Seconds are counted by the wall clock, not by the timer's calls: a hidden window or a busy
+    // computer calls the timer late or seldom, and a clock counting its calls fell behind real
+    // time while the server's deadline did not. A call up to 50 ms early still counts its second.
+    let countedUpTo = Date.now();
     const timer = setInterval(() => {
+      const due = Math.floor((Date.now() - countedUpTo + 50) / CLOCK_TICK_MS);
+      if (due < 1) return;
+      countedUpTo += due * CLOCK_TICK_MS;
       const previous = countRef.current;
-      const next = clockAfterTick(previous, stoppedRef.current);
+      let next = previous;
+      let push = false;
+      for (let i = 0; i < due; i++) {
+        const after = clockAfterTick(next, stoppedRef.current);
+        if (after === next) break;
+        push ||= clockPushesToStore(next, after);
+        next = after;
+      }
       if (next === previous) return;
       countRef.current = next;
       setSeconds(next);
-      if (clockPushesToStore(previous, next)) store.dispatch(setTimeLeft(next));
+      // A late call that passed a multiple of ten gives the store the count as it is now, so the
+      // store still lags the clock by at most nine seconds.
+      if (push) store.dispatch(setTimeLeft(next));
     }, CLOCK_TICK_MS);
     return () => clearInterval(timer);
   }, [paused, store]);
