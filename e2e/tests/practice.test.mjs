@@ -43,11 +43,15 @@ async function realExamInProgress(studentId) {
   return { context, page, sent, optionText, before: await examSection(page) };
 }
 
-/** Goes to question `index` through the pallet (answering may move on by itself) and picks the option reading `text`. */
+/**
+ * Goes to question `index` through the pallet (answering may move on by itself) and picks the
+ * option reading `text`, or the first option when `text` is null.
+ */
 async function choose(page, index, text) {
   await page.locator(".pallet-cell").nth(index).click();
   const answered = await page.locator(".pallet-cell.answered").count();
-  await page.locator(".question-options label", { hasText: text }).first().click();
+  const options = page.locator(".question-options label");
+  await (text == null ? options : options.filter({ hasText: text })).first().click();
   await page.waitForFunction((n) => document.querySelectorAll(".pallet-cell.answered").length === n, answered + 1);
 }
 
@@ -133,8 +137,9 @@ describe("practice with a real exam in progress", () => {
       await page.waitForURL("**/exam");
       await page.locator(".question-block").first().waitFor();
 
-      const firstOption = await page.locator(".question-options input[type=radio]").first().getAttribute("value");
-      await choose(page, 0, firstOption);
+      // The questions are drawn at random; an option's stored value may be a formula's markup,
+      // which is not the text the student sees, so the first option is taken by its place.
+      await choose(page, 0, null);
       await handIn(page);
       await page.locator(".practice-review-card").first().waitFor();
       assert.equal(await page.locator(".practice-review-card").count(), 3);
