@@ -26,6 +26,7 @@ import { playwrightDriver, seleniumDriver } from "../lib/driver.mjs";
 import { beginPaper, signIn } from "../lib/examRoad.mjs";
 import { serverSession } from "../lib/flows.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
+import { childrenOf } from "../host/lib/hostEnvironment.mjs";
 import { startStaticServer } from "../lib/staticServer.mjs";
 
 const MINUTES = Number(process.argv[2] || process.env.SOAK_MINUTES || 4);
@@ -64,21 +65,6 @@ function smapsRollup(pid) {
   return fields;
 }
 
-/** Process ids whose parent is `pid`, with their command names. */
-function childrenOf(pid) {
-  const found = [];
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (ppid === pid) found.push({ pid: Number(entry), name: stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")) });
-    } catch {
-      // gone
-    }
-  }
-  return found;
-}
 
 // SOAK_GC_LOG=<file>: the web process's JavaScript engine writes a line per garbage collection
 // (heap size before and after) there, the one view into WebKit's heap the page cannot get itself.

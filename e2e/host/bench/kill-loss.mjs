@@ -5,26 +5,11 @@
 // and the newest record found is compared with the moment of the kill.
 // Run under a display with the automation build: node e2e/host/bench/kill-loss.mjs [runs]
 import fs from "node:fs";
-import { hostBinary, hostProcesses, makeHostEnvironment } from "../lib/hostEnvironment.mjs";
+import { childrenOf, hostBinary, hostProcesses, makeHostEnvironment } from "../lib/hostEnvironment.mjs";
 import { endSession, newSession, sleep, startDriver, waitFor } from "../lib/webdriver.mjs";
 
 const runs = Number(process.argv[2] || 5);
 
-/** The host's web and network processes: its children. */
-function childrenOf(pid) {
-  const found = [];
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (ppid === pid) found.push(Number(entry));
-    } catch {
-      // gone
-    }
-  }
-  return found;
-}
 
 async function openPage(driver) {
   const page = await newSession(driver, hostBinary);
@@ -42,7 +27,7 @@ async function lossOnce(desktop, wholeGroup) {
     setInterval(() => localStorage.setItem("typed", JSON.stringify({ n: ++n, at: Date.now() })), 50);
     return true;`);
   await sleep(3000);
-  const victims = wholeGroup ? [host, ...childrenOf(host)] : [host];
+  const victims = wholeGroup ? [host, ...childrenOf(host).map((child) => child.pid)] : [host];
   const killedAt = Date.now();
   for (const pid of victims) process.kill(pid, "SIGKILL");
   await waitFor("the host to end", () => !hostProcesses().includes(host));

@@ -78,3 +78,19 @@ export function windowState() {
   const height = Number(/Height: (\d+)/.exec(geometry)?.[1]);
   return { fullScreen: props.includes("_NET_WM_STATE_FULLSCREEN"), width, height };
 }
+
+/** Process ids whose parent is `pid`, with their command names. */
+export function childrenOf(pid) {
+  const found = [];
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid === pid) found.push({ pid: Number(entry), name: stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")) });
+    } catch {
+      // gone
+    }
+  }
+  return found;
+}
