@@ -66,10 +66,15 @@ export async function serverSession(serverUrl, studentId, examType) {
 
 /** Moves to the first written question through the pallet. */
 export async function toFirstEssay(page) {
+  await toFirstQuestionWith(page, ".ProseMirror", "a written question");
+}
+
+/** Moves through the pallet to the first question showing `selector`; `what` names it in the error. */
+export async function toFirstQuestionWith(page, selector, what) {
   const cells = page.locator(".pallet-cell");
   for (let i = 0; i < (await cells.count()); i++) {
     await cells.nth(i).click();
-    if (await page.locator(".ProseMirror").count()) return;
+    if (await page.locator(selector).count()) return;
   }
-  throw new Error("the paper has no written question");
+  throw new Error(`the paper has no ${what}`);
 }

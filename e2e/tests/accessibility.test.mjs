@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { auditPage, formatViolations } from "../lib/axe.mjs";
 import { openPage } from "../lib/browser.mjs";
-import { enterPaper, skipExamGuide, toFirstEssay } from "../lib/flows.mjs";
+import { enterPaper, skipExamGuide, toFirstEssay, toFirstQuestionWith } from "../lib/flows.mjs";
 import { invigilate } from "../lib/invigilator.mjs";
 import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 
@@ -138,6 +138,10 @@ describe("WCAG 2.1 AA audit of every screen", () => {
     await page.getByRole("button", { name: "Close Calculator", exact: true }).click();
     await page.getByRole("region", { name: "Notes" }).waitFor({ state: "detached" });
     await page.getByRole("region", { name: "Scientific Calculator" }).waitFor({ state: "detached" });
+
+    // Options that are formulas alone are named by what the typesetter draws.
+    await toFirstQuestionWith(page, ".question-options label [data-latex]", "option drawn as a formula");
+    await audit("exam, options drawn as formulas", failures);
 
     await toFirstEssay(page);
     await audit("exam, written question", failures);

@@ -32,6 +32,11 @@ describe("renderMathIn", () => {
       expect(element.textContent).not.toContain("stale text");
     });
 
+    it("names the drawn formula by its TeX, so a control labelled by a formula alone has a name", () => {
+      const element = formula(drawn('<span data-latex="1\\frac{1}{4}"></span>'));
+      expect(element.querySelector("math")?.getAttribute("aria-label")).toBe("1\\frac{1}{4}");
+    });
+
     it("draws every formula under the root in document order", () => {
       const root = drawn('<p><span data-latex="a"></span> and <span data-latex="b"></span></p><div data-latex="c"></div>');
       expect(Array.from(root.querySelectorAll("[data-latex]"), (e) => e.getAttribute("data-math-drawn"))).toEqual(["a", "b", "c"]);

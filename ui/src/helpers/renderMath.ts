@@ -6,7 +6,9 @@ const LIVE_EDITOR_SELECTOR = ".ProseMirror, [contenteditable='true']";
 /**
  * Draws every formula element (`data-latex`) under `root` with the typesetter, once per source:
  * `data-math-drawn` records what was drawn, so running it again typesets nothing. Blank sources
- * stay empty; TeX errors are drawn in #cc0000 with the message as tooltip.
+ * stay empty; TeX errors are drawn in #cc0000 with the message as tooltip. The drawn MathML is named
+ * by its TeX: browsers give a formula no name from its content, so an option or a label holding only
+ * a formula would reach a screen reader as an unnamed control.
  */
 export function renderMathIn(root: Element | null | undefined): void {
   if (!root || typeof root.querySelectorAll !== "function") return;
@@ -18,6 +20,7 @@ export function renderMathIn(root: Element | null | undefined): void {
     const displayMode = element.getAttribute("data-type") === "block-math" || element.tagName === "DIV";
     try {
       katex.render(source, element, { displayMode, throwOnError: false, errorColor: "#cc0000", trust: false });
+      element.querySelector("math")?.setAttribute("aria-label", source);
     } catch {
       element.textContent = source;
     }
