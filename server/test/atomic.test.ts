@@ -1,7 +1,7 @@
 import { afterEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { BEGIN, SAVE, START, SUBMIT, codeOf, startServer, type TestServer } from "./harness.js";
-import { IDS, PASSWORD, sampleAnswers, smallSchool } from "./fixtures/school.js";
+import { IDS, PASSWORD, entry, sampleAnswers, smallSchool } from "./fixtures/school.js";
 import { DEMO_CODES } from "../src/seed/demo.js";
 
 /*
@@ -61,5 +61,46 @@ describe("changes that race", () => {
     );
     assert.deepEqual({ ...row }, { status: "SUBMITTED", student_handed_in: 1 });
     assert.deepEqual(await server.query("SELECT COUNT(*) AS n FROM grades WHERE session_id = ?", [sessionId]), [{ n: 1 }]);
+  });
+
+  it("keeps the newer of two saves of one session, whichever reaches the database last", async () => {
+    server = await startServer({ seed: smallSchool() });
+    const { token, id } = await server.login("IN-1", PASSWORD);
+    const { sessionId } = (await server.gql(START, { input: { exam: IDS.exam, examType: IDS.type, student: id } }, token)).data!.startExamSession;
+    await server.gql(BEGIN, { input: { sessionId } }, token);
+    // The save of second `t`: the written q3 says "at t", and the position is question t.
+    const save = (t: number) =>
+      server!.gql(
+        SAVE,
+        { input: { sessionId, responses: [entry("sec-b", "q3", `<p>at ${t}</p>`)], timeUsedSecs: t, questionsAnswered: 1, totalQuestions: 6, lastTarget: { subject: 0, section: 1, question: t } } },
+        token,
+      );
+    const stored = async () => {
+      const [row] = await server!.query<{ time_used_secs: number; responses_json: string; last_target_json: string }>(
+        "SELECT time_used_secs, responses_json, last_target_json FROM exam_sessions WHERE id = ?",
+        [sessionId],
+      );
+      return { time: Number(row.time_used_secs), answer: JSON.parse(row.responses_json)[0].answer, question: JSON.parse(row.last_target_json).question };
+    };
+    const newest = (t: number) => ({ time: t, answer: `<p>at ${t}</p>`, question: t });
+
+    // One after the other: the older save is answered as a success and changes nothing.
+    assert.ok((await save(50)).data?.saveExamSession);
+    const late = await save(30);
+    assert.deepEqual(late.data?.saveExamSession, { id: sessionId }, JSON.stringify(late.errors));
+    assert.deepEqual(await stored(), newest(50));
+
+    // At once, in either order, each pair reaching the row lock as it happens.
+    for (let round = 0; round < 10; round++) {
+      const older = 60 + round * 10;
+      const pair = round % 2 === 0 ? [save(older), save(older + 5)] : [save(older + 5), save(older)];
+      for (const answer of await Promise.all(pair)) assert.deepEqual(answer.data?.saveExamSession, { id: sessionId }, JSON.stringify(answer.errors));
+      assert.deepEqual(await stored(), newest(older + 5), `round ${round}`);
+    }
+
+    // After a resume the client counts from 0 again on top of the time held: a small figure is newer.
+    await server.gql(START, { input: { exam: IDS.exam, examType: IDS.type, student: id } }, token);
+    assert.ok((await save(3)).data?.saveExamSession);
+    assert.deepEqual(await stored(), { time: 158, answer: "<p>at 3</p>", question: 3 });
   });
 });

@@ -419,17 +419,19 @@ export class SessionService {
       }
       if (current.status !== "ACTIVE") throw conflict("This exam has not begun yet, so answers cannot be saved.");
       await this.validateResponses(current.exam_type_id, input.responses);
-      const used = timeUsed == null ? current.time_used_secs : Math.max(current.time_used_secs, current.used_base_secs + timeUsed);
-      return tx.sessions.saveAnswers(current.id, {
+      const stored = await tx.sessions.saveAnswers(current.id, {
         responsesJson: JSON.stringify(
           input.responses.map(({ subjectId, sectionId, id, answer }) => ({ subjectId, sectionId, id, answer: answer ?? null })),
         ),
-        timeUsedSecs: used,
+        timeUsedSecs: timeUsed,
         questionsAnswered: answered ?? input.responses.filter((r) => isAnswered(r.answer)).length,
         totalQuestions: total,
         lastTargetJson: target ? JSON.stringify({ subject: target.subject, section: target.section, question: target.question }) : null,
         at: now,
       });
+      // A save older than the stored one is answered like any other: the server holds all it
+      // carried and more, which is what a client needs to hear (it only reads the id).
+      return stored ?? current;
     });
   }
 

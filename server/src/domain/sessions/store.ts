@@ -111,7 +111,11 @@ export interface NewSession {
 
 export interface SavedAnswers {
   responsesJson: string;
-  timeUsedSecs: number;
+  /**
+   * Seconds the client's clock has run since the session was last begun or resumed (its
+   * `used_base_secs`), or null when the save does not say: such a save keeps the stored time.
+   */
+  timeUsedSecs: number | null;
   questionsAnswered: number;
   totalQuestions: number | null;
   lastTargetJson: string | null;
@@ -204,13 +208,26 @@ export class SessionStore {
     await this.sql.run("UPDATE exam_sessions SET status = 'ACTIVE', began_at = ?, used_base_secs = time_used_secs, updated_at = ? WHERE id = ?", [at, at, id]);
   }
 
-  /** Stores a save and gives the session as it now stands, in one statement (saves are most of the traffic). */
-  async saveAnswers(id: string, save: SavedAnswers): Promise<SessionRow> {
-    const row = await this.sql.get<SessionRow>(`UPDATE exam_sessions SET responses_json = ?, time_used_secs = ?, questions_answered = ?,
-         total_questions = COALESCE(?, total_questions), last_target_json = COALESCE(?, last_target_json),
+  /**
+   * Stores a save and gives the session as it now stands, in one statement (saves are most of the
+   * traffic); or, when the save is older than what the session holds, leaves the session as it is
+   * and gives undefined.
+   *
+   * Two saves of one session can be under way at once: a retry sent after a request that timed
+   * out while the first one was still on its way, a close flush beside an ordinary save, or two
+   * processes each holding one. Locks make them take turns, but in the order they reach the
+   * database, not the order they were sent, so the older one may come second. A save's progress
+   * is the time it reports: the client's clock only moves forward, so a save that reports less
+   * time used than the session already counts was sent before the one stored and must not put
+   * its answers back. The comparison is part of the UPDATE itself, so it holds whatever the
+   * caller has locked. A save reporting the same time as the stored one is taken (the later
+   * arrival wins, as before); one without a time is always taken.
+   */
+  async saveAnswers(id: string, save: SavedAnswers): Promise<SessionRow | undefined> {
+    return this.sql.get<SessionRow>(`UPDATE exam_sessions SET responses_json = ?, time_used_secs = COALESCE(used_base_secs + ?, time_used_secs),
+         questions_answered = ?, total_questions = COALESCE(?, total_questions), last_target_json = COALESCE(?, last_target_json),
          updated_at = ?
-       WHERE id = ? RETURNING *`, [save.responsesJson, save.timeUsedSecs, save.questionsAnswered, save.totalQuestions, save.lastTargetJson, save.at, id]);
-    return row!;
+       WHERE id = ? AND COALESCE(used_base_secs + ?, time_used_secs) >= time_used_secs RETURNING *`, [save.responsesJson, save.timeUsedSecs, save.questionsAnswered, save.totalQuestions, save.lastTargetJson, save.at, id, save.timeUsedSecs]);
   }
 
   /** Replaces the session's grades and records the hand-in; the first cause and instant are kept. */
