@@ -9,6 +9,7 @@ import type { Db } from "./db/database.js";
 import { SqliteEngine, type Engine } from "./db/sql.js";
 import { PostgresEngine } from "./db/postgres.js";
 import { createAdapter } from "@socket.io/postgres-adapter";
+import { createAdapter as createClusterAdapter } from "@socket.io/cluster-adapter";
 import { systemClock, type Clock } from "./clock.js";
 import { openStores } from "./db/stores.js";
 import { DEFAULT_SESSION_POLICY, type SessionPolicy } from "./domain/sessions/service.js";
@@ -82,11 +83,13 @@ export interface AppOptions {
    */
   guards?: boolean;
   /**
-   * Joins this process to the others serving the same database: the live channel's rooms are
-   * shared through PostgreSQL (Socket.IO's adapter for it), so a change made on any process
-   * reaches sockets connected to any other. Needs the database to be PostgreSQL.
+   * Joins this process to the others serving the same database, so a change made on any process
+   * reaches sockets connected to any other. True: the live channel's rooms are shared through
+   * PostgreSQL (Socket.IO's adapter for it), across machines; needs the database to be
+   * PostgreSQL. "workers": shared with the other worker processes of `--workers N` on this
+   * machine, through the first process (Socket.IO's adapter for Node's cluster), whatever the store.
    */
-  shareLive?: boolean;
+  shareLive?: boolean | "workers";
 }
 
 export interface App {
@@ -224,11 +227,13 @@ export function createApp(options: AppOptions): App {
     maxHttpBufferSize: 64 * 1024,
   });
   // Created last, once the channel exists; sessions change only after the server is listening.
-  if (options.shareLive) {
-    if (!(engine instanceof PostgresEngine)) throw new Error("A live channel shared between processes needs PostgreSQL.");
+  if (options.shareLive === "workers") {
+    io.adapter(createClusterAdapter());
+  } else if (options.shareLive) {
+    if (!(engine instanceof PostgresEngine)) throw new Error("A live channel shared between machines needs PostgreSQL.");
     io.adapter(createAdapter(engine.forLiveAdapter(), { tableName: "socket_io_attachments" }));
   }
-  const hub = new LiveHub(io, stores, auth, options.adminToken, options.shareLive === true);
+  const hub = new LiveHub(io, stores, auth, options.adminToken, Boolean(options.shareLive));
 
   const sweep = setInterval(() => {
     sessions.sweepTimedOut().catch((error: unknown) => {

@@ -17,7 +17,7 @@ const USAGE = `Usage: npm start -- --port <port> --db <file | postgres://…> [-
   --db          SQLite file (created when missing), or a PostgreSQL URL (postgres://user:password@host:port/database)
   --seed demo   when the database holds no school yet, fill it with the demo school
   --host        address to listen on (default 127.0.0.1)
-  --workers     worker processes behind the one port (default 1; more than one needs PostgreSQL)
+  --workers     worker processes behind the one port (default 1)
   --cors-origin another browser origin to admit (repeatable)
 Environment: CBT_ADMIN_TOKEN (at least 16 characters) switches on the invigilator interface with that bearer token;
 CBT_SCHOOL_SECRET_KEY (Base64 of the school's 32-byte secret key) lets invigilators import students' answer files.`;
@@ -69,8 +69,8 @@ async function main(): Promise<void> {
     console.error(USAGE);
     process.exit(2);
   }
-  if (workers > 1 && !isPostgres(values.db)) {
-    console.error("Several worker processes share one PostgreSQL database: give --db postgres://… (SQLite serves one process).");
+  if (workers > 1 && values.db === ":memory:") {
+    console.error("Several worker processes share one database: give --db a file or a PostgreSQL URL, not :memory:.");
     process.exit(2);
   }
   if (values.seed !== undefined && values.seed !== "demo") {
@@ -113,7 +113,9 @@ async function main(): Promise<void> {
   // machines on the same database join in without any other setting.
   // Every process on one PostgreSQL database keeps exam time by the database's clock.
   const clock = engine instanceof PostgresEngine ? await SharedClock.start(engine) : systemClock;
-  const app = createApp({ db: engine, clock, adminToken, extraOrigins: values["cors-origin"], schoolKey, shareLive: engine.kind === "postgres" });
+  // Workers over one SQLite file share the live channel through the first process instead.
+  const shareLive = engine.kind === "postgres" ? true : cluster.isWorker ? "workers" : false;
+  const app = createApp({ db: engine, clock, adminToken, extraOrigins: values["cors-origin"], schoolKey, shareLive });
   if (cluster.isWorker) {
     serveHandedConnections(app.server);
   } else {

@@ -2,6 +2,7 @@ import cluster, { type Worker } from "node:cluster";
 import { createHash } from "node:crypto";
 import net from "node:net";
 import type http from "node:http";
+import { setupPrimary } from "@socket.io/cluster-adapter";
 
 /** What the first process sends a worker with a connection's handle. */
 const CONNECTION = "cbt:connection";
@@ -45,6 +46,8 @@ export async function runPrimary(options: {
       });
     });
 
+  // Workers over one SQLite file pass their live channel's messages to each other through here.
+  setupPrimary();
   await Promise.all(slots.map((_, slot) => start(slot)));
 
   const server = net.createServer({ pauseOnConnect: true }, (socket) => {
@@ -81,9 +84,14 @@ export async function runPrimary(options: {
   process.on("SIGTERM", stop);
 }
 
+/** The slot (from 0) whose worker takes the connections of a client address while it runs. */
+export function slotOf(address: string, workers: number): number {
+  return createHash("sha256").update(address).digest().readUInt32BE(0) % workers;
+}
+
 /** The worker of a client address: the same one every time while it runs, else the next that is ready. */
 function workerFor(address: string, slots: (Worker | null)[], ready: Set<Worker>): Worker | null {
-  const first = createHash("sha256").update(address).digest().readUInt32BE(0) % slots.length;
+  const first = slotOf(address, slots.length);
   for (let i = 0; i < slots.length; i++) {
     const worker = slots[(first + i) % slots.length];
     if (worker && ready.has(worker)) return worker;

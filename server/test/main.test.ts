@@ -1,6 +1,7 @@
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import http from "node:http";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -9,6 +10,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { io as connect } from "socket.io-client";
 import { freshPostgres, POSTGRES_URL } from "./harness.js";
 import { DEMO_IDS } from "../src/seed/demo.js";
+import { slotOf } from "../src/workers.js";
 
 const serverDir = fileURLToPath(new URL("..", import.meta.url));
 
@@ -86,13 +88,27 @@ async function until(what: string, condition: () => boolean | Promise<boolean>, 
   }
 }
 
-describe("the start command with several worker processes", { skip: POSTGRES_URL ? false : "needs PostgreSQL" }, () => {
-  it("refuses several workers on SQLite", async () => {
+/** A POST from a given local address (the loopback network is all of 127.0.0.0/8), for a chosen worker. */
+function postFrom(localAddress: string, url: string, headers: Record<string, string>, body: string): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const request = http.request(url, { method: "POST", localAddress, headers }, (response) => {
+      response.resume();
+      response.on("end", () => resolve(response.statusCode ?? 0));
+    });
+    request.on("error", reject);
+    request.end(body);
+  });
+}
+
+describe("the start command with several worker processes", () => {
+  it("refuses several workers on a database in memory", async () => {
     await assert.rejects(start(["--port", "0", "--db", ":memory:", "--workers", "2"]).ready, /exited with 2/);
   });
 
-  it("answers requests and carries the live channel over long-polling, and replaces a worker that ends", async () => {
-    const database = await freshPostgres();
+  it("answers requests and carries the live channel over long-polling and across workers, and replaces a worker that ends", async () => {
+    // On the store the tests run on: one SQLite file the workers share, or a PostgreSQL database.
+    const dir = mkdtempSync(join(tmpdir(), "cbt-workers-test-"));
+    const database = POSTGRES_URL ? await freshPostgres() : { url: join(dir, "demo.sqlite"), drop: async () => {} };
     const admin = "workers-test-admin-token";
     const server = start(["--port", "0", "--db", database.url, "--seed", "demo", "--workers", "2"], { CBT_ADMIN_TOKEN: admin });
     try {
@@ -127,12 +143,15 @@ describe("the start command with several worker processes", { skip: POSTGRES_URL
         });
         assert.deepEqual(await socket.emitWithAck("joinExamRoom", { examTypeId: DEMO_IDS.paper1 }), { ok: true });
         const told = new Promise<{ session: { extraTimeSecs: number } }>((resolve) => socket.once("studentExamSession", resolve));
-        const extended = await fetch(`${url}/invigilator/sessions/${sessionId}/extend`, {
-          method: "POST",
-          headers: { authorization: `Bearer ${admin}`, "content-type": "application/json" },
-          body: JSON.stringify({ seconds: 300 }),
-        });
-        assert.equal(extended.status, 200);
+        // The invigilator's request comes from an address the other worker serves.
+        const other = Array.from({ length: 50 }, (_, i) => `127.0.0.${i + 2}`).find((a) => slotOf(a, 2) !== slotOf("127.0.0.1", 2))!;
+        const extended = await postFrom(
+          other,
+          `${url}/invigilator/sessions/${sessionId}/extend`,
+          { authorization: `Bearer ${admin}`, "content-type": "application/json" },
+          JSON.stringify({ seconds: 300 }),
+        );
+        assert.equal(extended, 200);
         assert.equal((await told).session.extraTimeSecs, 300);
       } finally {
         socket.disconnect();
@@ -153,6 +172,7 @@ describe("the start command with several worker processes", { skip: POSTGRES_URL
     } finally {
       server.stop();
       await database.drop();
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 });
