@@ -1,26 +1,29 @@
 /**
  * Load benchmark: N simulated students, each saving a 100-question payload every 4 seconds over
- * loopback, against the real server in its own process. Prints saves per second and latency
- * percentiles for each N. A program that prints figures, not a test: nothing here passes or fails.
+ * loopback, against the real server started by its own start command. Prints saves per second,
+ * latency percentiles and CPU per save for each N. A program that prints figures, not a test:
+ * nothing here passes or fails.
  *
- * Each N runs against every setup: a store (SQLite file, PostgreSQL database) served by one or
- * two server processes, on a fresh copy of one seeded database per setup. With two processes the
- * students are spread over both, as a load balancer would. `--guards both` adds, per setup, a row
- * with the guards off (no throttles, no server clock) to show what they cost.
+ * Each N runs against every setup: a store (SQLite file, PostgreSQL database) served by the start
+ * command with `--workers 1` or `--workers 2`, on a fresh copy of one seeded database per setup.
+ * Every student's computer has an address of its own on the loopback network (127.0.0.0/8), as
+ * in a school lab, chosen so that the students are spread evenly over the workers, which pick
+ * connections by the client's address.
  *
  * After each N the database is checked: every student still has one session, and it holds the
- * last save the server acknowledged (its time and its answers). With two PostgreSQL processes,
- * an invigilator then pauses every session through the first process, and the run counts how
- * many students connected to the second one were told.
+ * last save the server acknowledged (its time and its answers), however the saves overtook each
+ * other. With two workers, an invigilator then pauses every session through the first worker,
+ * and the run counts how many of the students connected to the second one were told.
  *
  * PostgreSQL setups need a cluster: `--postgres <superuser URL>`, or run under
  * `scripts/lib/with-postgres.sh`, which starts a throwaway one; without either they are skipped.
  *
- *   npm --prefix server run bench -- [--students 100,500,1000] [--seconds 20] [--watchers 1] [--guards on|off|both]
+ *   npm --prefix server run bench -- [--students 100,500,1000] [--seconds 20] [--watchers 1]
  *     [--setups sqlite:1,sqlite:2,postgres:1,postgres:2] [--postgres postgres://…]
  *     [--server-node-arg=--cpu-prof ...]   (extra Node options for the server processes, for profiling)
  */
 import { spawn, type ChildProcess } from "node:child_process";
+import http from "node:http";
 import { copyFileSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir, cpus, loadavg } from "node:os";
@@ -39,6 +42,7 @@ import pg from "pg";
 import { createServices } from "../src/services.js";
 import { systemClock } from "../src/clock.js";
 import { SeedBuilder } from "../src/seed/builders.js";
+import { slotOf } from "../src/workers.js";
 
 const SAVE_INTERVAL_MS = 4000;
 const QUESTIONS = 100;
@@ -50,7 +54,6 @@ const { values } = parseArgs({
     seconds: { type: "string", default: "20" },
     watchers: { type: "string", default: "1" },
     "server-node-arg": { type: "string", multiple: true, default: [] },
-    guards: { type: "string", default: "on" },
     setups: { type: "string", default: "sqlite:1,sqlite:2,postgres:1,postgres:2" },
     postgres: { type: "string", default: process.env.CBT_TEST_POSTGRES_URL ?? "" },
   },
@@ -58,12 +61,14 @@ const { values } = parseArgs({
 const counts = values.students!.split(",").map(Number);
 const seconds = Number(values.seconds);
 const watchers = Number(values.watchers);
-const guardModes = values.guards === "both" ? ["on", "off"] : [values.guards!];
 /** The invigilators' token of the benchmark's servers: room watchers present it, as invigilators do. */
 const ADMIN_TOKEN = "bench-invigilator-token-0123456789";
 
 interface Student {
   token: string;
+  /** The student's computer: the address its connections come from, and the keep-alive connection. */
+  address: string;
+  agent: http.Agent;
   sessionId: string;
   /** Rounds count on across the runs, so the time a save reports only grows. */
   round: number;
@@ -116,7 +121,7 @@ async function seed(db: Db, n: number): Promise<{ students: Student[]; layout: L
     const student = (await stores.students.find(id))!;
     const session = await sessions.start(student, { exam: "bench-exam", examType: "bench-type", student: id });
     await sessions.begin(student, session.id);
-    students.push({ token: await auth.issueToken(id), sessionId: session.id, round: 0, acked: null });
+    students.push({ token: await auth.issueToken(id), sessionId: session.id, round: 0, acked: null, address: "", agent: new http.Agent() });
   }
   return { students, layout, typeId: "bench-type" };
 }
@@ -132,20 +137,66 @@ function freePort(): Promise<number> {
   });
 }
 
-async function startServer(db: string, port: number, guards: string): Promise<ChildProcess> {
-  const main = fileURLToPath(new URL("./serve.ts", import.meta.url));
-  const args = ["--port", String(port), "--db", db, "--guards", guards, "--admin-token", ADMIN_TOKEN];
-  const child = spawn(process.execPath, [...values["server-node-arg"]!, "--import", "tsx", main, ...args], {
+/** The real start command with `--workers n`; resolves once it listens. */
+async function startServer(db: string, port: number, workers: number): Promise<ChildProcess> {
+  const args = ["--port", String(port), "--db", db, "--workers", String(workers)];
+  const child = spawn(process.execPath, [...values["server-node-arg"]!, "--import", "tsx", "src/main.ts", ...args], {
     cwd: fileURLToPath(new URL("..", import.meta.url)),
+    env: { ...process.env, CBT_ADMIN_TOKEN: ADMIN_TOKEN },
     stdio: ["ignore", "pipe", "inherit"],
   });
   await new Promise<void>((resolve, reject) => {
+    let output = "";
     child.stdout!.on("data", (chunk: Buffer) => {
-      if (chunk.toString().includes("Exam server on")) resolve();
+      output += chunk.toString();
+      if (output.includes("Exam server on")) resolve();
     });
     child.once("exit", (code) => reject(new Error(`server exited with ${code}`)));
   });
+  // The invigilator actions' audit lines are not wanted here.
+  child.stdout!.resume();
   return child;
+}
+
+/**
+ * Loopback addresses for the students' computers, so that student i is served by worker
+ * i mod `workers`, and one more address per worker for the invigilator.
+ */
+function addressesFor(count: number, workers: number): { students: string[]; invigilator: string[] } {
+  const bySlot: string[][] = Array.from({ length: workers }, () => []);
+  for (let n = 0; bySlot.some((list) => list.length < Math.ceil(count / workers) + 1); n++) {
+    const address = `127.1.${Math.floor(n / 250)}.${(n % 250) + 1}`;
+    const list = bySlot[slotOf(address, workers)];
+    if (list.length < Math.ceil(count / workers) + 1) list.push(address);
+  }
+  const invigilator = bySlot.map((list) => list.pop()!);
+  return { students: Array.from({ length: count }, (_, i) => bySlot[i % workers][Math.floor(i / workers)]), invigilator };
+}
+
+/** A live-channel option the client's types leave out: its WebSocket connects from `localAddress`. */
+const from = (localAddress: string): object => ({ localAddress });
+
+type Answer = { errors?: { message: string }[] } | null;
+
+/** One POST over `agent`; the status and the parsed answer. */
+function post(agent: http.Agent, url: string, headers: Record<string, string>, body: string): Promise<{ status: number; answer: Answer }> {
+  return new Promise((resolve, reject) => {
+    const request = http.request(url, { method: "POST", agent, headers: { ...headers, "content-length": String(Buffer.byteLength(body)) } }, (response) => {
+      const chunks: Buffer[] = [];
+      response.on("data", (chunk: Buffer) => chunks.push(chunk));
+      response.on("end", () => {
+        const text = Buffer.concat(chunks).toString();
+        try {
+          resolve({ status: response.statusCode ?? 0, answer: text ? JSON.parse(text) : null });
+        } catch {
+          resolve({ status: response.statusCode ?? 0, answer: { errors: [{ message: text.slice(0, 80) }] } });
+        }
+      });
+      response.on("error", reject);
+    });
+    request.on("error", reject);
+    request.end(body);
+  });
 }
 
 /** CPU seconds (user + system) the process has used so far, from /proc; NaN where there is no /proc. */
@@ -158,13 +209,32 @@ function cpuSeconds(pid: number): number {
   }
 }
 
+/** Process ids whose parent is `pid`, from /proc. */
+function childrenOf(pid: number): number[] {
+  const children: number[] = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (Number(readFileSync(`/proc/${entry}/stat`, "utf8").split(") ")[1].split(" ")[1]) === pid) children.push(Number(entry));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return children;
+}
+
+/** CPU seconds of a process and its children: the start command and, with --workers, its workers. */
+function treeCpu(pid: number): number {
+  return cpuSeconds(pid) + childrenOf(pid).reduce((n, child) => n + cpuSeconds(child), 0);
+}
+
 function percentile(sorted: number[], p: number): number {
   if (sorted.length === 0) return NaN;
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 }
 
 /** Runs `n` students for the measured window; the first 4 s (every student's first save) are warm-up. */
-async function run(urls: string[], cpu: () => number, students: Student[], layout: Layout[]) {
+async function run(url: string, cpu: () => number, students: Student[], layout: Layout[]) {
   const latencies: number[] = [];
   let errors = 0;
   const errorKinds = new Map<string, number>();
@@ -176,7 +246,7 @@ async function run(urls: string[], cpu: () => number, students: Student[], layou
   let stopped = false;
   const timers: NodeJS.Timeout[] = [];
 
-  const saveOnce = async (student: Student, url: string) => {
+  const saveOnce = async (student: Student) => {
     // Each round a few answers change, as when a student works through the paper.
     const round = ++student.round;
     const answers = layout.map((q, i) => (i <= (round % 40) * 3 ? q.options[(i + round) % 4] : null));
@@ -197,30 +267,28 @@ async function run(urls: string[], cpu: () => number, students: Student[], layou
     });
     const started = performance.now();
     try {
-      const response = await fetch(`${url}/graphql`, {
-        method: "POST",
-        headers: { "content-type": "application/json", accept: "*/*", authorization: `Bearer ${student.token}` },
+      const { status, answer } = await post(
+        student.agent,
+        `${url}/graphql`,
+        { "content-type": "application/json", accept: "*/*", authorization: `Bearer ${student.token}` },
         body,
-      });
-      const answer = (await response.json()) as { errors?: { message: string }[] };
-      if (!response.ok || answer.errors) countError(`HTTP ${response.status}: ${answer.errors?.[0]?.message ?? ""}`);
+      );
+      if (status !== 200 || answer?.errors) countError(`HTTP ${status}: ${answer?.errors?.[0]?.message ?? ""}`);
       else if (!student.acked || round > student.acked.round) student.acked = { round, answers };
     } catch (error) {
-      const cause = (error as { cause?: { code?: string; message?: string } }).cause;
-      countError(cause?.code ?? cause?.message ?? String(error));
+      const cause = error as { code?: string; message?: string };
+      countError(cause.code ?? cause.message ?? String(error));
     }
     if (measuring) latencies.push(performance.now() - started);
   };
 
   students.forEach((student, i) => {
-    // Spread over the processes as a load balancer would.
-    const url = urls[i % urls.length];
     const offset = (i / students.length) * SAVE_INTERVAL_MS;
     timers.push(
       setTimeout(() => {
-        void saveOnce(student, url);
+        void saveOnce(student);
         const every = setInterval(() => {
-          if (!stopped) void saveOnce(student, url);
+          if (!stopped) void saveOnce(student);
         }, SAVE_INTERVAL_MS);
         timers.push(every);
       }, offset),
@@ -318,11 +386,16 @@ async function freshPostgres(base: string, seeded: string, name: string): Promis
   return { url: url.toString(), engine };
 }
 
-/** Pauses every session through process 1 and counts the students on process 2 who were told. */
-async function pauseAcross(urls: string[], students: Student[], typeId: string): Promise<{ told: number; paused: number }> {
+/**
+ * Pauses every session through the first worker (the invigilator's address is one it serves) and
+ * counts how many of the students served by the second worker, each connected from their own
+ * computer's address, were told.
+ */
+async function pauseAcross(url: string, students: Student[], invigilator: string, typeId: string): Promise<{ told: number; listening: number; paused: number }> {
+  const onSecond = students.filter((_, i) => i % 2 === 1);
   const sockets = await Promise.all(
-    students.map(async (student) => {
-      const socket = connect(urls[1], { path: "/socket-io", transports: ["websocket"], forceNew: true, auth: { token: student.token } });
+    onSecond.map(async (student) => {
+      const socket = connect(url, { path: "/socket-io", transports: ["websocket"], forceNew: true, auth: { token: student.token }, ...from(student.address) });
       await new Promise<void>((resolve, reject) => {
         socket.once("connect", () => resolve());
         socket.once("connect_error", reject);
@@ -337,29 +410,26 @@ async function pauseAcross(urls: string[], students: Student[], typeId: string):
       if (m.session.status === "PAUSED") told.add(i);
     }),
   );
+  const agent = new http.Agent({ keepAlive: true, localAddress: invigilator } as http.AgentOptions);
   let paused = 0;
   for (let i = 0; i < students.length; i += 20) {
     await Promise.all(
       students.slice(i, i + 20).map(async (student) => {
-        const response = await fetch(`${urls[0]}/invigilator/sessions/${student.sessionId}/pause`, {
-          method: "POST",
-          headers: { authorization: `Bearer ${ADMIN_TOKEN}` },
-        });
-        if (response.ok) paused++;
-        await response.arrayBuffer();
+        const { status } = await post(agent, `${url}/invigilator/sessions/${student.sessionId}/pause`, { authorization: `Bearer ${ADMIN_TOKEN}` }, "");
+        if (status === 200) paused++;
       }),
     );
   }
   const deadline = performance.now() + 15_000;
-  while (told.size < paused && performance.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
+  while (told.size < onSecond.length && performance.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
   sockets.forEach((s) => s.disconnect());
-  return { told: told.size, paused };
+  agent.destroy();
+  return { told: told.size, listening: onSecond.length, paused };
 }
 
 interface Setup {
   store: "sqlite" | "postgres";
   processes: number;
-  guards: string;
 }
 
 async function main() {
@@ -380,7 +450,7 @@ async function main() {
       console.log(`Skipped ${item}: no PostgreSQL cluster (give --postgres, or run under scripts/lib/with-postgres.sh).`);
       continue;
     }
-    for (const guards of guardModes) setups.push({ store, processes: Number(processes ?? 1), guards });
+    setups.push({ store, processes: Number(processes ?? 1) });
   }
 
   const payloadBytes = JSON.stringify(layout.map((q) => ({ subjectId: q.subjectId, sectionId: q.sectionId, id: q.id, answer: q.options[0] }))).length;
@@ -390,15 +460,23 @@ async function main() {
       `${watchers} room watcher(s).`,
   );
   console.log(`Load average before the run: ${loadavg().map((l) => l.toFixed(2)).join(" ")} (the machine is shared).`);
-  console.log("CPU per save: the server processes' CPU, and (PostgreSQL) the database cluster's, divided by the saves.");
+  console.log("procs: the start command's --workers. CPU per save: the server processes' CPU (with --workers 2, the first process and");
+  console.log("its workers), and (PostgreSQL) the database cluster's, divided by the saves.");
   console.log(
-    "store     procs guards students  saves/s  expected/s  p50 ms  p95 ms  p99 ms  max ms  errors  server CPU ms/save  db CPU ms/save  client CPU use",
+    "store     procs students  saves/s  expected/s  p50 ms  p95 ms  p99 ms  max ms  errors  server CPU ms/save  db CPU ms/save  client CPU use",
   );
   let broadcasts = 0;
   try {
     for (const [index, setup] of setups.entries()) {
-      // Every setup starts from the same seeded sessions.
-      const students = seeded.map((s) => ({ ...s, round: 0, acked: null }));
+      // Every setup starts from the same seeded sessions, each student at an address of the worker that is to serve it.
+      const addresses = addressesFor(seeded.length, setup.processes);
+      const students = seeded.map((s, i) => ({
+        ...s,
+        round: 0,
+        acked: null,
+        address: addresses.students[i],
+        agent: new http.Agent({ keepAlive: true, maxSockets: 2, localAddress: addresses.students[i] } as http.AgentOptions),
+      }));
       let target: string;
       let engine: Engine;
       let dbCpu: () => number = () => 0;
@@ -412,33 +490,34 @@ async function main() {
         engine = fresh.engine;
         dbCpu = await clusterCpu(engine);
       }
-      const servers: ChildProcess[] = [];
-      const urls: string[] = [];
-      for (let p = 0; p < setup.processes; p++) {
-        const port = await freePort();
-        servers.push(await startServer(target, port, setup.guards));
-        urls.push(`http://127.0.0.1:${port}`);
-      }
+      const port = await freePort();
+      const server = await startServer(target, port, setup.processes);
+      const url = `http://127.0.0.1:${port}`;
       const sockets = await Promise.all(
         Array.from({ length: watchers }, async () => {
-          const socket = connect(urls[0], { path: "/socket-io", transports: ["websocket"], forceNew: true, auth: { token: ADMIN_TOKEN } });
+          const socket = connect(url, {
+            path: "/socket-io",
+            transports: ["websocket"],
+            forceNew: true,
+            auth: { token: ADMIN_TOKEN },
+            ...from(addresses.invigilator[0]),
+          });
           await new Promise<void>((resolve) => socket.once("connect", () => resolve()));
           await new Promise((resolve) => socket.emit("joinExamRoom", { examTypeId: typeId }, resolve));
           return socket;
         }),
       );
       sockets.forEach((s) => s.on("studentExamSession", () => broadcasts++));
-      const serverCpu = () => servers.reduce((n, s) => n + cpuSeconds(s.pid!), 0);
+      const serverCpu = () => treeCpu(server.pid!);
       try {
         for (const n of counts) {
           const dbStart = dbCpu();
-          const r = await run(urls, serverCpu, students.slice(0, n), layout);
+          const r = await run(url, serverCpu, students.slice(0, n), layout);
           const dbMsPerSave = ((dbCpu() - dbStart) * 1000) / Math.max(1, r.saves);
           console.log(
             [
               setup.store.padEnd(9),
               String(setup.processes).padStart(5),
-              setup.guards.padStart(6),
               String(n).padStart(8),
               r.perSecond.toFixed(1).padStart(8),
               (n / (SAVE_INTERVAL_MS / 1000)).toFixed(1).padStart(11),
@@ -456,16 +535,15 @@ async function main() {
           const wrong = await check(engine, students.slice(0, n), layout);
           console.log(`          database check: ${n - wrong.length} of ${n} students hold exactly their last acknowledged save${wrong.length ? `; ${wrong.slice(0, 3).join("; ")}` : ""}`);
         }
-        if (setup.store === "postgres" && setup.processes >= 2) {
-          const { told, paused } = await pauseAcross(urls, students.slice(0, largest), typeId);
-          console.log(`          pause across processes: ${paused} sessions paused through process 1; ${told} of their ${largest} students, connected to process 2, were told`);
+        if (setup.processes >= 2) {
+          const { told, listening, paused } = await pauseAcross(url, students.slice(0, largest), addresses.invigilator[0], typeId);
+          console.log(`          pause across workers: ${paused} sessions paused through worker 1; ${told} of the ${listening} students connected to worker 2 were told`);
         }
       } finally {
         sockets.forEach((s) => s.disconnect());
-        for (const server of servers) {
-          server.kill("SIGTERM");
-          await new Promise((resolve) => server.once("exit", resolve));
-        }
+        students.forEach((s) => s.agent.destroy());
+        server.kill("SIGTERM");
+        await new Promise((resolve) => server.once("exit", resolve));
         await engine.close();
       }
     }
