@@ -30,7 +30,10 @@ before(async () => {
   session = await newSession(driver, hostBinary);
 });
 
+let page; // the road's driver; closed to end the clipboard's owner it may have started
+
 after(async () => {
+  page?.close();
   await endSession(session);
   await driver?.stop();
   await proxy?.close();
@@ -39,7 +42,7 @@ after(async () => {
 });
 
 test("walks the exam road from sign-in to the result's review in the host window", async () => {
-  const page = seleniumDriver(session);
+  page = seleniumDriver(session);
   const figures = await walkExamRoad(page, {
     serverUrl: server.url,
     shot: (name) => `${SHOTS}road-webkit-${name}.png`,
@@ -49,7 +52,8 @@ test("walks the exam road from sign-in to the result's review in the host window
 });
 
 test("walks Paper 2 under an invigilator, over a restart of the host, to the invigilator's hand-in", async () => {
-  const page = seleniumDriver(session);
+  page?.close();
+  page = seleniumDriver(session);
   const figures = await walkInvigilatedPaper(page, {
     serverUrl: server.url,
     shot: (name) => `${SHOTS}road-webkit-${name}.png`,

@@ -1,11 +1,12 @@
 // One small set of page steps with two engines behind it, so a scenario is written once and runs
 // in Chromium (playwright-core, quick to debug) and in the host's own WebKit window (WebKit's
 // WebDriver through selenium-webdriver): scripts in the page, clicks and typing with real input
-// events, key presses paced like a held key, back steps, reloads and screenshots.
+// events, key presses paced like a held key, back steps, reloads and screenshots; text put on the
+// clipboard from outside the page, and the window hidden for a while and shown again.
 //
 // Selectors: CSS, or XPath when they start with "/" or "(". Scripts are function bodies that read
 // their arguments from `arguments`, as WebDriver's execute runs them.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { dirname } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -69,6 +70,30 @@ export function playwrightDriver(page) {
     },
     /** Text typed at the focus with real key events. */
     typeHere: (text) => page.keyboard.type(text),
+    /** Puts `text` on the clipboard as another program would, for a paste with the keys. */
+    async setClipboard(text) {
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(page.url()).origin });
+      await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+    },
+    /**
+     * The page hidden for `ms` and shown again. A headless page cannot be hidden for real: the
+     * page is told so as the engine would tell it (its visibility, "blur" and "visibilitychange"),
+     * while its timers run on as they do in a hidden window.
+     */
+    async hideWindow(ms) {
+      const set = (hide) =>
+        page.evaluate((hidden) => {
+          const state = hidden ? "hidden" : "visible";
+          Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
+          Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
+          if (hidden) window.dispatchEvent(new Event("blur"));
+          document.dispatchEvent(new Event("visibilitychange"));
+          if (!hidden) window.dispatchEvent(new Event("focus"));
+        }, hide);
+      await set(true);
+      await sleep(ms);
+      await set(false);
+    },
     async back() {
       await page.goBack({ waitUntil: "commit" });
     },
@@ -88,6 +113,7 @@ export function playwrightDriver(page) {
  * on the X display.
  */
 export function seleniumDriver(session) {
+  let clipboardOwner = null;
   const find = (selector) => session.findElement(isXPath(selector) ? By.xpath(selector) : By.css(selector));
   const driver = {
     engine: "webkit",
@@ -113,6 +139,41 @@ export function seleniumDriver(session) {
       await session.actions().clear();
     },
     typeHere: (text) => session.actions({ async: true }).sendKeys(text).perform(),
+    // The X clipboard, owned by a program outside the host until the next text replaces it; the
+    // host's web view reads it at a paste as it would read a text copied in any other program.
+    async setClipboard(text) {
+      clipboardOwner?.kill();
+      clipboardOwner = spawn("xclip", ["-selection", "clipboard", "-i"], { stdio: ["pipe", "ignore", "ignore"] });
+      clipboardOwner.stdin.end(text);
+      await new Promise((resolve, reject) => {
+        clipboardOwner.once("error", reject);
+        clipboardOwner.stdin.once("close", resolve);
+      });
+      // xclip takes the selection once it has read its input.
+      const held = () => {
+        try {
+          return execFileSync("xclip", ["-selection", "clipboard", "-o"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+        } catch {
+          return null; // no owner yet
+        }
+      };
+      for (let tries = 0; held() !== text; tries++) {
+        if (tries === 50) throw new Error("the X clipboard never held the text");
+        await sleep(100);
+      }
+    },
+    // The window minimised through the window manager (as its keys or a minimise control do), and
+    // brought back after `ms`: the web view tells the page it is hidden, for real.
+    async hideWindow(ms) {
+      const [window] = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^TAV CBT$"], { encoding: "utf8" }).trim().split("\n");
+      execFileSync("xdotool", ["windowminimize", "--sync", window]);
+      await sleep(ms);
+      // (xdotool asks for the active window as it activates one, and says so on stderr when the
+      // window manager has none yet)
+      execFileSync("xdotool", ["windowactivate", "--sync", window], { stdio: ["ignore", "ignore", "ignore"] });
+    },
+    /** Ends what the driver started beside the window (the clipboard's owner). */
+    close: () => clipboardOwner?.kill(),
     back: () => session.navigate().back(),
     reload: () => session.navigate().refresh(),
     url: () => session.getCurrentUrl(),

@@ -1,9 +1,10 @@
 // The road of one exam as a student walks it at the keyboard and the mouse, written once for both
 // engines (see driver.mjs): sign-in; the dashboard's paper selector flipped with the arrow keys;
 // back steps that must go nowhere; the briefing's wait and countdown; the exam screen with an arrow
-// key held for 15 seconds and rapid pallet clicks; an option; a 2,000-character essay typed with
-// cursor moves; a flag with a comment; the autosave reaching the server; a reload keeping every
-// answer; the hand-in; the result and its review. Every screen is shot as `<prefix>-<screen>.png`.
+// key held for 15 seconds and rapid pallet clicks; the arrow keys after a pallet click; an option;
+// a 2,000-character essay typed with cursor moves; a paste from the clipboard refused; a flag with
+// a comment; the autosave reaching the server; a reload keeping every answer; the hand-in; the
+// result and its review. Every screen is shot as `<prefix>-<screen>.png`.
 //
 // Along the road the page's history calls are counted (the engine allows 100 `pushState` and
 // `replaceState` calls together per 10 seconds), and the crash screen must never show.
@@ -184,6 +185,17 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   await noCrash("after rapid pallet clicks");
   await peak("after rapid pallet clicks");
 
+  // The arrow keys go on from a question chosen on the pallet (the clicked cell keeps the focus).
+  const currentCell = "return [...document.querySelectorAll('.pallet-cell')].findIndex((c) => c.classList.contains('current'))";
+  const arrowAfterClick = async (cell, key, expected) => {
+    await driver.click(`(//*[contains(@class, 'pallet-cell')])[${cell}]`);
+    await driver.waitFor(`question ${cell} chosen`, `${currentCell} === arguments[0]`, [cell - 1]);
+    await driver.press(key);
+    await driver.waitFor(`${key} after a pallet click to reach question ${expected}`, `${currentCell} === arguments[0]`, [expected - 1], { timeout: 5000 });
+  };
+  await arrowAfterClick(3, "ArrowRight", 4);
+  await arrowAfterClick(2, "ArrowLeft", 1);
+
   // An option.
   const option = await driver.eval("return document.querySelector('.question-options input[type=radio]').value");
   await driver.click(".question-options .cbt-radio label");
@@ -213,6 +225,21 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
     throw new Error(`${error.message}; the editor holds: ${JSON.stringify(await driver.eval(inEditor))}`);
   });
   await driver.screenshot(shot("exam-essay"));
+
+  // A paste of text copied in another program: the paper forbids copy and paste, so nothing goes
+  // in and the student is told it was counted.
+  await driver.setClipboard("Copied from elsewhere.");
+  await driver.press("v", { modifiers: ["Control"] });
+  await driver.waitFor("the paste's notice", "return document.querySelector('#notification')?.textContent.includes(arguments[0])", [
+    "Security violation detected: copy_paste. Violation #1",
+  ]);
+  assert.equal(await driver.eval(inEditor), essay.text, "the paste left the essay as typed");
+  await driver.screenshot(shot("exam-paste"));
+
+  // From the editor to the question before on the pallet, and ArrowRight back to the essay.
+  assert.ok(essayAt > 1, "the first question is not the written one");
+  await arrowAfterClick(essayAt - 1, "ArrowRight", essayAt);
+  assert.equal(await driver.eval(inEditor), essay.text);
 
   // A flag with a comment typed.
   await driver.click(".question-flag");
@@ -304,8 +331,10 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
 /**
  * The second road: Paper 2 (a whole section on one page) under an invigilator. An option chosen,
  * saved, kept over a restart of the app (`restart()` closes it and opens it again on the same
- * computer, its storage kept); the invigilator's pause, resume and extension, then the
- * invigilator's hand-in ending on the result. `invigilate(sessionId, action, body)` sends an order.
+ * computer, its storage kept) in the computer's own copy and on the server; the window hidden for
+ * longer than a notice lasts, and the violation's notice there when it is back; the invigilator's
+ * pause, resume and extension, then the invigilator's hand-in ending on the result.
+ * `invigilate(sessionId, action, body)` sends an order.
  */
 export async function walkInvigilatedPaper(driver, { serverUrl, shot, studentId = "CRA/2026/002", start, restart, invigilate }) {
   const figures = {};
@@ -333,10 +362,21 @@ export async function walkInvigilatedPaper(driver, { serverUrl, shot, studentId 
   // The app closed and opened again: signed in once more, the paper resumes with the option kept.
   const restartFrom = Date.now();
   await restart();
+  // The answers' copy on this computer came through the restart, before any server is asked.
+  const kept = await driver.eval("return JSON.parse(localStorage.getItem('responses') ?? '[]').flat(2).map((r) => r?.answer)");
+  assert.ok(kept.includes(option), "the stored answers kept the option over the restart");
   await signIn(driver, studentId);
   await beginPaper(driver, "Paper 2", (name) => shot(`paper2-resumed-${name}`));
   figures["paper 2: restart to the exam again, seconds"] = (Date.now() - restartFrom) / 1000;
   await driver.waitFor("the option kept over the restart", "return document.querySelector('.question-block .question-options input[type=radio]').checked");
+
+  // The window hidden for longer than a notice lasts (10 s): back, the student reads that hiding
+  // it was counted.
+  const hiddenNotice = "Security violation detected: tab_switch. Violation #1";
+  await driver.hideWindow(12000);
+  const shown = await driver.eval("return document.querySelector('#notification')?.textContent ?? ''");
+  assert.ok(shown.includes(hiddenNotice), `the notice on return: ${JSON.stringify(shown)}`);
+  await driver.screenshot(shot("paper2-after-hiding"));
 
   // The invigilator pauses: the screen is covered until the resume.
   await invigilate(sessionId, "pause");

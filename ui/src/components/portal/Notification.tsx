@@ -8,6 +8,11 @@ import { NOTICE_DURATION_MS } from "./noticeTimers";
 /**
  * The notice: a loading veil, or a bar at the top of the window. The clearing timer belongs to the
  * kind: it starts when the kind changes and is not restarted by a new text of the same kind.
+ *
+ * The timer runs only while the page is seen. A notice raised while the window is hidden (the
+ * violation counted for hiding it, above all) or still showing when it was hidden gets its whole
+ * time again once the window is back: a student away for longer than the notice lasts would
+ * otherwise never read it.
  */
 export function Notification() {
   const { notify, result, message } = useAppSelector((state) => state.notification);
@@ -17,8 +22,17 @@ export function Notification() {
     if (!result) return;
     const duration = NOTICE_DURATION_MS[result];
     if (duration === undefined) return;
-    const timer = window.setTimeout(() => dispatch(resetNotification()), duration);
-    return () => window.clearTimeout(timer);
+    let timer: number | undefined;
+    const restart = () => {
+      window.clearTimeout(timer);
+      timer = document.visibilityState === "hidden" ? undefined : window.setTimeout(() => dispatch(resetNotification()), duration);
+    };
+    restart();
+    document.addEventListener("visibilitychange", restart);
+    return () => {
+      document.removeEventListener("visibilitychange", restart);
+      window.clearTimeout(timer);
+    };
   }, [result, dispatch]);
 
   if (!notify || !result) return null;

@@ -57,6 +57,31 @@ describe("notice timers", () => {
     expect(screen.queryByText("done")).toBeNull();
   });
 
+  it("counts its time only while the page is seen, and starts it afresh when the page is back", () => {
+    const visibility = vi.spyOn(document, "visibilityState", "get");
+    const show = (state: DocumentVisibilityState) => {
+      visibility.mockReturnValue(state);
+      act(() => void document.dispatchEvent(new Event("visibilitychange")));
+    };
+    try {
+      const { store } = renderWithStore(<Notification />);
+      // Shown, then hidden with 9 s of its 10 s gone; raised again while hidden, the same kind.
+      act(() => void store.dispatch(setNotification(newNotification("error", "First"))));
+      act(() => void vi.advanceTimersByTime(9000));
+      show("hidden");
+      act(() => void store.dispatch(setNotification(newNotification("error", "Counted while away"))));
+      act(() => void vi.advanceTimersByTime(60000));
+      expect(screen.getByText("Counted while away")).toBeTruthy();
+      show("visible");
+      act(() => void vi.advanceTimersByTime(9999));
+      expect(screen.getByText("Counted while away")).toBeTruthy();
+      act(() => void vi.advanceTimersByTime(1));
+      expect(screen.queryByText("Counted while away")).toBeNull();
+    } finally {
+      visibility.mockRestore();
+    }
+  });
+
   it("the close button clears the notice", () => {
     const { store } = renderWithStore(<Notification />);
     act(() => void store.dispatch(setNotification(newNotification("success", "Logged out successfully"))));
