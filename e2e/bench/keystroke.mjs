@@ -7,8 +7,8 @@
 // take turns in blocks of keys, so a busy computer weighs on both alike; then both again under 4×
 // CPU throttling. Also the time to open the exam screen on that paper. Prints p50 and p95 and the
 // ratios. Run: node e2e/bench/keystroke.mjs (needs the test build of the UI and the gallery build:
-// scripts/suites/40-browser.sh builds both, or CBT_E2E_UI_DIST). KEYSTROKES (default 200) per page
-// and rate, OPENS (default 7) loads of the exam screen.
+// scripts/suites/40-browser.sh builds both, or CBT_E2E_UI_DIST and CBT_E2E_GALLERY_DIST name
+// others). KEYSTROKES (default 200) per page and rate, OPENS (default 7) loads of the exam screen.
 import { launchBrowser } from "../lib/browser.mjs";
 import { startStaticServer } from "../lib/staticServer.mjs";
 import { GALLERY } from "../lib/testRig.mjs";
@@ -58,16 +58,19 @@ const percentile = (values, p) => {
 function installProbe() {
   window.__latencies = [];
   window.__work = [];
+  // Marks when a key's input handling (editor, store, local storage) is over: the editor inserts a
+  // typed character in its keypress handler; text the engine inserts is read back after the input
+  // event. A message posted then is handled after that work and its microtasks.
+  window.__handled = 0;
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => (window.__handled = performance.now());
+  for (const type of ["keypress", "input"]) document.addEventListener(type, () => channel.port2.postMessage(0), true);
   document.addEventListener(
     "keydown",
     (event) => {
       const t0 = event.timeStamp;
-      let handled = 0;
-      // Runs once the key's input handling (editor, store, local storage) is over.
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => (handled = performance.now());
-      document.addEventListener("input", () => channel.port2.postMessage(0), { once: true, capture: true });
       requestAnimationFrame(() => {
+        const handled = window.__handled > t0 ? window.__handled : 0;
         const frameStart = performance.now();
         // A message posted from the frame callback is handled after that frame has painted.
         const after = new MessageChannel();
@@ -120,7 +123,7 @@ async function typeOnBoth(exam, floor, typedSoFar) {
 const { paper, responses } = bigPaper();
 const essayHtml = responses[0][0][1].answer;
 const app = await startStaticServer();
-const gallery = await startStaticServer(GALLERY);
+const gallery = await startStaticServer(process.env.CBT_E2E_GALLERY_DIST || GALLERY);
 const browser = await launchBrowser();
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });

@@ -144,7 +144,9 @@ export default function ExamScreen() {
   const handOverAnswer = autoAdvance.onAnswered;
   const onAnswered = useCallback(
     (at: Position, byChoice: boolean, answeredBefore: boolean) => {
-      setPosition((current) => (samePosition(current, at) ? current : at));
+      // Typing calls this at every keystroke, and a keystroke does not redraw this screen: React
+      // would keep each of those updates that changes nothing until the screen next renders.
+      if (!samePosition(positionRef.current, at)) setPosition((current) => (samePosition(current, at) ? current : at));
       handOverAnswer(at, byChoice, answeredBefore);
     },
     [handOverAnswer],

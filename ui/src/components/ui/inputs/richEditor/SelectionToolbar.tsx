@@ -1,9 +1,9 @@
 import type { Editor } from "@tiptap/core";
-import { memo, useEffect, useState, type RefObject } from "react";
+import { memo, useEffect, type RefObject } from "react";
 import { EditorIcon } from "./editorIcons";
 import { MARKS } from "./Toolbar";
 import { ToolButton } from "./ToolButton";
-import { useEditorState } from "./useEditorState";
+import { useEditorState, useStateIfChanged } from "./useEditorState";
 
 /** How long the bar waits for the selection to settle before it moves. */
 export const BUBBLE_DELAY_MS = 80;
@@ -33,6 +33,8 @@ function placeOver(editor: Editor, frame: HTMLElement): Place | null {
   }
 }
 
+const samePlace = (a: Place | null, b: Place | null) => a === b || (a !== null && b !== null && a.left === b.left && a.top === b.top);
+
 export interface SelectionToolbarProps {
   editor: Editor;
   frame: RefObject<HTMLElement | null>;
@@ -41,7 +43,8 @@ export interface SelectionToolbarProps {
 
 /** The small dark bar that floats above a non-empty selection while the editor has the focus. */
 export const SelectionToolbar = memo(function SelectionToolbar({ editor, frame, onMaths }: SelectionToolbarProps) {
-  const [place, setPlace] = useState<Place | null>(null);
+  // Hidden while the student types: the bar is told so at every keystroke, and only a change counts.
+  const [place, setPlace] = useStateIfChanged<Place | null>(() => null, samePlace);
   const active = useEditorState(editor, activeMarks);
 
   useEffect(() => {
@@ -63,7 +66,7 @@ export const SelectionToolbar = memo(function SelectionToolbar({ editor, frame, 
       editor.off("focus", follow);
       editor.off("blur", follow);
     };
-  }, [editor, frame]);
+  }, [editor, frame, setPlace]);
 
   if (!place) return null;
   return (

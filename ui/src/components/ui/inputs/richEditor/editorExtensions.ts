@@ -1,4 +1,4 @@
-import type { AnyExtension } from "@tiptap/core";
+import { Extension, type AnyExtension } from "@tiptap/core";
 import Highlight from "@tiptap/extension-highlight";
 import { BlockMath, InlineMath } from "@tiptap/extension-mathematics";
 import Subscript from "@tiptap/extension-subscript";
@@ -8,6 +8,8 @@ import TextAlign from "@tiptap/extension-text-align";
 import { BackgroundColor, Color, FontSize, TextStyle } from "@tiptap/extension-text-style";
 import { Placeholder } from "@tiptap/extensions";
 import type { Node as PMNode } from "@tiptap/pm/model";
+import { Plugin, PluginKey } from "@tiptap/pm/state";
+import type { EditorView } from "@tiptap/pm/view";
 import StarterKit from "@tiptap/starter-kit";
 
 /** Which kind of formula node a position holds. */
@@ -73,8 +75,34 @@ const SuperscriptOnly = Superscript.extend({
 });
 
 /**
+ * A typed character goes into the document as the editor's own step instead of being left to the
+ * engine to insert and then read back. Text the engine inserts itself is also written into the
+ * engine's own undo record of the editing area, one command per character, which nothing ever
+ * uses (undo is the editor's history) and which the engine keeps as long as the page lives: a long
+ * essay grew the page's memory at every key. Input rules see the character as they would have;
+ * composed input (accents, other scripts) and line breaks are left to the usual path.
+ */
+export function insertTypedCharacter(view: EditorView, event: KeyboardEvent): boolean {
+  if (view.composing || !event.charCode || (event.ctrlKey && !event.altKey) || event.metaKey) return false;
+  const text = String.fromCodePoint(event.charCode);
+  if (/[\r\n]/.test(text)) return false;
+  const { from, to } = view.state.selection;
+  const insert = () => view.state.tr.insertText(text).scrollIntoView();
+  if (!view.someProp("handleTextInput", (handle) => handle(view, from, to, text, insert))) view.dispatch(insert());
+  return true;
+}
+
+const TypedCharacters = Extension.create({
+  name: "typedCharacters",
+  addProseMirrorPlugins() {
+    return [new Plugin({ key: new PluginKey("typedCharacters"), props: { handleKeyPress: insertTypedCharacter } })];
+  },
+});
+
+/**
  * The editor's schema and behaviour: exactly the node and mark types of an answer, the typing
- * patterns and shortcuts they bring, undo of 100 steps grouped by 500 ms, and a trailing paragraph.
+ * patterns and shortcuts they bring, undo of 100 steps grouped by 500 ms, a trailing paragraph, and
+ * typed characters inserted by the editor itself.
  */
 export function editorExtensions(options: EditorExtensionOptions = {}): AnyExtension[] {
   const click = (kind: FormulaKind) => (node: PMNode, pos: number) =>
@@ -105,6 +133,7 @@ export function editorExtensions(options: EditorExtensionOptions = {}): AnyExten
     TableCell,
     InlineMath.configure({ katexOptions, onClick: click("inline") }),
     BlockMath.configure({ katexOptions, onClick: click("block") }),
+    TypedCharacters,
   ];
   const { placeholder } = options;
   if (placeholder) extensions.push(Placeholder.configure({ placeholder: typeof placeholder === "function" ? () => placeholder() : placeholder }));
