@@ -78,11 +78,6 @@ export interface AppOptions {
   /** How often sessions whose time is over are handed in without their client, in ms. */
   sweepIntervalMs?: number;
   /**
-   * False switches off the throttles and the server's clock, and only that: for the load
-   * benchmark to measure what they cost. Never for a real exam.
-   */
-  guards?: boolean;
-  /**
    * Joins this process to the others serving the same database, so a change made on any process
    * reaches sockets connected to any other. True: the live channel's rooms are shared through
    * PostgreSQL (Socket.IO's adapter for it), across machines; needs the database to be
@@ -124,9 +119,8 @@ export function createApp(options: AppOptions): App {
   }
   const allowed = originPolicy(options.extraOrigins);
 
-  const guards = options.guards !== false;
   const stores = openStores(engine);
-  const policy: SessionPolicy = { ...DEFAULT_SESSION_POLICY, ...options.sessionPolicy, ...(guards ? {} : { serverClock: false }) };
+  const policy: SessionPolicy = { ...DEFAULT_SESSION_POLICY, ...options.sessionPolicy };
   const services = createServices(stores, clock, { policy, onChange: (session) => hub.publish(session) });
   const { auth, sessions } = services;
   const throttles = {
@@ -155,7 +149,7 @@ export function createApp(options: AppOptions): App {
     context: async ({ authorization, address }) => ({
       ...services,
       student: await auth.studentForAuthorization(authorization),
-      guard: guards ? { ...throttles, address } : undefined,
+      guard: { ...throttles, address },
     }),
   });
 
