@@ -233,23 +233,34 @@ function percentile(sorted: number[], p: number): number {
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 }
 
+/** The answers of a student's save of round `round`: a few more, and a few changed, each round. */
+function answersOf(round: number, layout: Layout[]): (string | null)[] {
+  return layout.map((q, i) => (i <= (round % 40) * 3 ? q.options[(i + round) % 4] : null));
+}
+
 /** Runs `n` students for the measured window; the first 4 s (every student's first save) are warm-up. */
 async function run(url: string, cpu: () => number, students: Student[], layout: Layout[]) {
   const latencies: number[] = [];
   let errors = 0;
   const errorKinds = new Map<string, number>();
+  // Counted from the start of the measured window until every save sent has its answer.
   const countError = (kind: string) => {
+    if (!counting) return;
     errors++;
-    if (measuring) errorKinds.set(kind, (errorKinds.get(kind) ?? 0) + 1);
+    errorKinds.set(kind, (errorKinds.get(kind) ?? 0) + 1);
   };
+  let counting = false;
   let measuring = false;
   let stopped = false;
+  let inFlight = 0;
+  /** Saves sent from the start of the measured window on. */
+  let sent = 0;
   const timers: NodeJS.Timeout[] = [];
 
   const saveOnce = async (student: Student) => {
     // Each round a few answers change, as when a student works through the paper.
     const round = ++student.round;
-    const answers = layout.map((q, i) => (i <= (round % 40) * 3 ? q.options[(i + round) % 4] : null));
+    const answers = answersOf(round, layout);
     const responses = layout.map((q, i) => ({ subjectId: q.subjectId, sectionId: q.sectionId, id: q.id, answer: answers[i] }));
     const body = JSON.stringify({
       operationName: "saveExamSession",
@@ -266,6 +277,8 @@ async function run(url: string, cpu: () => number, students: Student[], layout: 
       },
     });
     const started = performance.now();
+    inFlight++;
+    sent++;
     try {
       const { status, answer } = await post(
         student.agent,
@@ -279,6 +292,7 @@ async function run(url: string, cpu: () => number, students: Student[], layout: 
       const cause = error as { code?: string; message?: string };
       countError(cause.code ?? cause.message ?? String(error));
     }
+    inFlight--;
     if (measuring) latencies.push(performance.now() - started);
   };
 
@@ -297,7 +311,8 @@ async function run(url: string, cpu: () => number, students: Student[], layout: 
 
   await new Promise((resolve) => setTimeout(resolve, SAVE_INTERVAL_MS));
   measuring = true;
-  errors = 0;
+  counting = true;
+  sent = 0;
   const windowStart = performance.now();
   const cpuStart = cpu();
   const clientStart = process.cpuUsage();
@@ -310,7 +325,9 @@ async function run(url: string, cpu: () => number, students: Student[], layout: 
   stopped = true;
   timers.forEach((t) => clearTimeout(t));
   timers.forEach((t) => clearInterval(t));
-  await new Promise((resolve) => setTimeout(resolve, 3000)); // let the last requests finish
+  // Every save sent has its answer before the database is checked (and before the server stops).
+  const drainDeadline = performance.now() + 120_000;
+  while (inFlight > 0 && performance.now() < drainDeadline) await new Promise((resolve) => setTimeout(resolve, 100));
   const sorted = [...latencies].sort((a, b) => a - b);
   return {
     saves: latencies.length,
@@ -320,6 +337,7 @@ async function run(url: string, cpu: () => number, students: Student[], layout: 
     p99: percentile(sorted, 99),
     max: sorted[sorted.length - 1] ?? NaN,
     errors,
+    sent,
     errorKinds,
     serverCpuMsPerSave: (serverCpu * 1000) / Math.max(1, latencies.length),
     serverCpuShare: serverCpu / elapsed,
@@ -328,11 +346,15 @@ async function run(url: string, cpu: () => number, students: Student[], layout: 
 }
 
 /**
- * Whether the database holds what the server acknowledged: one session per student, with the
- * time and the answers of the last acknowledged save. Returns the students that do not.
+ * Whether the database holds the newest save: one session per student, holding one whole save
+ * (its time and its answers belong together), not older than the last the server acknowledged.
+ * A newer one than that is right too: a save whose answer was an error may still have been
+ * stored (the client sends it again). Returns the students that are wrong, and how many hold a
+ * save newer than the last acknowledged.
  */
-async function check(engine: Engine, students: Student[], layout: Layout[]): Promise<string[]> {
+async function check(engine: Engine, students: Student[], layout: Layout[]): Promise<{ wrong: string[]; newer: number }> {
   const wrong: string[] = [];
+  let newer = 0;
   for (const student of students) {
     const rows = await engine.all<{ id: string; time_used_secs: number; responses_json: string }>(
       "SELECT id, time_used_secs, responses_json FROM exam_sessions WHERE student_id = (SELECT student_id FROM exam_sessions WHERE id = ?)",
@@ -344,11 +366,14 @@ async function check(engine: Engine, students: Student[], layout: Layout[]): Pro
     }
     if (!student.acked) continue;
     const stored = (JSON.parse(rows[0].responses_json) as { id: string; answer: string | null }[]).map((r) => r.answer);
-    const expected = student.acked.answers;
-    if (rows[0].time_used_secs !== student.acked.round * 4) wrong.push(`${student.sessionId}: time ${rows[0].time_used_secs}, acknowledged ${student.acked.round * 4}`);
-    else if (stored.length !== layout.length || stored.some((a, i) => a !== expected[i])) wrong.push(`${student.sessionId}: answers differ from the last acknowledged save`);
+    const round = Number(rows[0].time_used_secs) / 4;
+    const expected = answersOf(round, layout);
+    if (round < student.acked.round) wrong.push(`${student.sessionId}: time ${rows[0].time_used_secs}, older than the acknowledged ${student.acked.round * 4}`);
+    else if (round > student.round) wrong.push(`${student.sessionId}: time ${rows[0].time_used_secs}, never sent`);
+    else if (stored.length !== layout.length || stored.some((a, i) => a !== expected[i])) wrong.push(`${student.sessionId}: answers are not those of the save of time ${rows[0].time_used_secs}`);
+    else if (round > student.acked.round) newer++;
   }
-  return wrong;
+  return { wrong, newer };
 }
 
 /** CPU seconds of a PostgreSQL cluster's processes: the postmaster (found from a backend) and its children. */
@@ -393,14 +418,23 @@ async function freshPostgres(base: string, seeded: string, name: string): Promis
  */
 async function pauseAcross(url: string, students: Student[], invigilator: string, typeId: string): Promise<{ told: number; listening: number; paused: number }> {
   const onSecond = students.filter((_, i) => i % 2 === 1);
+  // A student whose socket could not connect or join counts as not told.
   const sockets = await Promise.all(
     onSecond.map(async (student) => {
-      const socket = connect(url, { path: "/socket-io", transports: ["websocket"], forceNew: true, auth: { token: student.token }, ...from(student.address) });
-      await new Promise<void>((resolve, reject) => {
-        socket.once("connect", () => resolve());
-        socket.once("connect_error", reject);
+      const socket = connect(url, {
+        path: "/socket-io",
+        transports: ["websocket"],
+        forceNew: true,
+        reconnection: false,
+        timeout: 60_000,
+        auth: { token: student.token },
+        ...from(student.address),
       });
-      await new Promise((resolve) => socket.emit("joinExamRoom", { examTypeId: typeId }, resolve));
+      const joined = await new Promise<boolean>((resolve) => {
+        socket.once("connect", () => socket.emit("joinExamRoom", { examTypeId: typeId }, (a: { ok: boolean }) => resolve(a.ok)));
+        socket.once("connect_error", () => resolve(false));
+      });
+      if (!joined) console.log(`          a student's socket on worker 2 could not join: ${socket.connected ? "refused" : "not connected"}`);
       return socket;
     }),
   );
@@ -415,7 +449,9 @@ async function pauseAcross(url: string, students: Student[], invigilator: string
   for (let i = 0; i < students.length; i += 20) {
     await Promise.all(
       students.slice(i, i + 20).map(async (student) => {
-        const { status } = await post(agent, `${url}/invigilator/sessions/${student.sessionId}/pause`, { authorization: `Bearer ${ADMIN_TOKEN}` }, "");
+        const { status } = await post(agent, `${url}/invigilator/sessions/${student.sessionId}/pause`, { authorization: `Bearer ${ADMIN_TOKEN}` }, "").catch(
+          () => ({ status: 0 }),
+        );
         if (status === 200) paused++;
       }),
     );
@@ -461,9 +497,10 @@ async function main() {
   );
   console.log(`Load average before the run: ${loadavg().map((l) => l.toFixed(2)).join(" ")} (the machine is shared).`);
   console.log("procs: the start command's --workers. CPU per save: the server processes' CPU (with --workers 2, the first process and");
-  console.log("its workers), and (PostgreSQL) the database cluster's, divided by the saves.");
+  console.log("its workers), and (PostgreSQL) the database cluster's, divided by the saves. db commits/save: the database's committed");
+  console.log("transactions (a statement outside one counts as one) over the saves sent, the bench's own reads included.");
   console.log(
-    "store     procs students  saves/s  expected/s  p50 ms  p95 ms  p99 ms  max ms  errors  server CPU ms/save  db CPU ms/save  client CPU use",
+    "store     procs students  saves/s  expected/s  p50 ms  p95 ms  p99 ms  max ms  errors  server CPU ms/save  db CPU ms/save  db commits/save  client CPU use",
   );
   let broadcasts = 0;
   try {
@@ -480,6 +517,8 @@ async function main() {
       let target: string;
       let engine: Engine;
       let dbCpu: () => number = () => 0;
+      // Transactions the database committed, every statement outside a transaction counting as one.
+      let dbCommits: () => Promise<number> = async () => 0;
       if (setup.store === "sqlite") {
         target = join(dir, `bench-${index}.db`);
         copyFileSync(dbFile, target);
@@ -489,6 +528,9 @@ async function main() {
         target = fresh.url;
         engine = fresh.engine;
         dbCpu = await clusterCpu(engine);
+        const own = engine;
+        dbCommits = async () =>
+          Number((await own.get<{ n: number }>("SELECT xact_commit AS n FROM pg_stat_database WHERE datname = current_database()"))!.n);
       }
       const port = await freePort();
       const server = await startServer(target, port, setup.processes);
@@ -512,8 +554,11 @@ async function main() {
       try {
         for (const n of counts) {
           const dbStart = dbCpu();
+          const commitsStart = await dbCommits();
           const r = await run(url, serverCpu, students.slice(0, n), layout);
           const dbMsPerSave = ((dbCpu() - dbStart) * 1000) / Math.max(1, r.saves);
+          // Over every save sent, the drained ones after the window included.
+          const commitsPerSave = ((await dbCommits()) - commitsStart) / Math.max(1, r.sent);
           console.log(
             [
               setup.store.padEnd(9),
@@ -528,12 +573,16 @@ async function main() {
               String(r.errors).padStart(7),
               r.serverCpuMsPerSave.toFixed(2).padStart(19),
               (setup.store === "postgres" ? dbMsPerSave.toFixed(2) : "-").padStart(15),
+              (setup.store === "postgres" ? commitsPerSave.toFixed(1) : "-").padStart(17),
               `${(r.clientCpuShare * 100).toFixed(0)}%`.padStart(15),
             ].join(" "),
           );
           for (const [kind, count] of r.errorKinds) console.log(`          ${count} × ${kind}`);
-          const wrong = await check(engine, students.slice(0, n), layout);
-          console.log(`          database check: ${n - wrong.length} of ${n} students hold exactly their last acknowledged save${wrong.length ? `; ${wrong.slice(0, 3).join("; ")}` : ""}`);
+          const { wrong, newer } = await check(engine, students.slice(0, n), layout);
+          console.log(
+            `          database check: ${n - wrong.length} of ${n} students hold one whole save, their newest` +
+              ` (${newer} of them one newer than the last acknowledged, whose answer was an error)${wrong.length ? `; ${wrong.slice(0, 3).join("; ")}` : ""}`,
+          );
         }
         if (setup.processes >= 2) {
           const { told, listening, paused } = await pauseAcross(url, students.slice(0, largest), addresses.invigilator[0], typeId);
