@@ -121,7 +121,7 @@ export function createApp(options: AppOptions): App {
 
   const stores = openStores(engine);
   const policy: SessionPolicy = { ...DEFAULT_SESSION_POLICY, ...options.sessionPolicy };
-  const services = createServices(stores, clock, { policy, onChange: (session) => hub.publish(session) });
+  const services = createServices(stores, clock, { policy, onChange: (session, kind) => hub.publish(session, kind) });
   const { auth, sessions } = services;
   const throttles = {
     account: new Throttle(stores, clock, { ...DEFAULT_THROTTLE, ...options.throttle?.account }),
@@ -243,6 +243,7 @@ export function createApp(options: AppOptions): App {
     close: () =>
       new Promise<void>((resolve) => {
         clearInterval(sweep);
+        hub.close();
         io.close(() => resolve());
         server.closeAllConnections?.();
       }),

@@ -5,7 +5,7 @@ import { ExamService } from "./domain/exams/service.js";
 import { QuestionIndex } from "./domain/exams/store.js";
 import { PracticeService } from "./domain/practice/service.js";
 import { ResultService } from "./domain/results/service.js";
-import { DEFAULT_SESSION_POLICY, SessionService, type SessionPolicy } from "./domain/sessions/service.js";
+import { DEFAULT_SESSION_POLICY, SessionService, type ChangeKind, type SessionPolicy } from "./domain/sessions/service.js";
 import type { SessionRow } from "./domain/sessions/store.js";
 import { StudentService } from "./domain/students/service.js";
 import type { Services } from "./graphql/context.js";
@@ -14,7 +14,7 @@ import type { Services } from "./graphql/context.js";
 export function createServices(
   stores: Stores,
   clock: Clock,
-  options: { policy?: SessionPolicy; onChange?: (session: SessionRow) => void } = {},
+  options: { policy?: SessionPolicy; onChange?: (session: SessionRow, kind: ChangeKind) => void } = {},
 ): Services {
   const questionIndex = new QuestionIndex(stores.catalog);
   const sessions = new SessionService(stores, clock, questionIndex, options.onChange, options.policy ?? DEFAULT_SESSION_POLICY);

@@ -48,7 +48,53 @@ describe("several nodes on one PostgreSQL database", { skip: POSTGRES_URL ? fals
     assert.equal((await b.invigilate("POST", `sessions/${sessionId}/resume`)).status, 200);
     assert.equal((await resumed).session.status, "ACTIVE");
   });
+
+  it("sends a save to a room whose members are on the other node, with statistics that count a status moved elsewhere", async () => {
+    const sit = async (studentId: string) => {
+      const { token, id } = await a.login(studentId, PASSWORD);
+      const { sessionId } = (await a.gql(START, { input: { exam: IDS.exam, examType: IDS.type, student: id } }, token)).data!.startExamSession;
+      await a.gql(BEGIN, { input: { sessionId } }, token);
+      return { token, sessionId };
+    };
+    const first = await sit("IN-1");
+    const second = await sit("EX-1");
+    const student = await b.socket({ token: first.token });
+    const monitor = await b.socket({ token: ADMIN_TOKEN });
+    assert.deepEqual(await joinRoom(student, IDS.type), { ok: true });
+    assert.deepEqual(await joinRoom(monitor, IDS.type), { ok: true });
+    const save = (node: TestServer, who: { token: string; sessionId: string }, t: number) =>
+      node.gql(SAVE, { input: { sessionId: who.sessionId, responses: sampleAnswers(), timeUsedSecs: t } }, who.token);
+
+    // A save goes out only to rooms known to have members: node A learns of the student's room
+    // on node B from B's own message, a moment after the join.
+    const seen: number[] = [];
+    student.on("studentExamSession", (m: { session: { timeUsedSecs: number } }) => seen.push(m.session.timeUsedSecs));
+    let t = 0;
+    while (seen.length === 0 && t < 40) {
+      assert.ok((await save(a, first, ++t)).data?.saveExamSession);
+      await new Promise((resolve) => setTimeout(resolve, 250));
+    }
+    assert.ok(seen.length > 0 && seen.every((s) => s <= t), `seen ${JSON.stringify(seen)} after ${t} saves`);
+
+    // Node B counts the paper's statistics at a save and keeps them (both sessions now known to
+    // it); a pause on node A makes it count again.
+    for (const [who, time] of [[second, 10], [first, t + 5]] as const) {
+      const counted = nextEvent(monitor, "studentExamSession", 5000);
+      await save(b, who, time);
+      assert.deepEqual(pick((await counted).stats), { active: 2, paused: 0 });
+    }
+    const paused = nextEvent(monitor, "studentExamSession", 5000);
+    assert.equal((await a.invigilate("POST", `sessions/${second.sessionId}/pause`)).status, 200);
+    assert.deepEqual(pick((await paused).stats), { active: 1, paused: 1 });
+    const next = nextEvent(monitor, "studentExamSession", 5000);
+    await save(b, first, t + 10);
+    const after = await next;
+    assert.equal(after.session.timeUsedSecs, t + 10);
+    assert.deepEqual(pick(after.stats), { active: 1, paused: 1 });
+  });
 });
+
+const pick = (stats: { active: number; paused: number }) => ({ active: stats.active, paused: stats.paused });
 
 const HOUR = 3600_000;
 

@@ -51,6 +51,17 @@ class AfterCommit {
   ) {}
 }
 
+/** A save older than the stored one: the session is as it was, and nothing is announced. */
+class Kept {
+  constructor(readonly session: SessionRow) {}
+}
+
+/**
+ * What a committed change did: "progress" for a save (answers, time used, position: never the
+ * status, so never a paper's statistics), "change" for everything else.
+ */
+export type ChangeKind = "progress" | "change";
+
 const TIME_OVER = "The time for this exam is over: your saved answers have been handed in.";
 
 export interface SaveInput {
@@ -103,7 +114,7 @@ export class SessionService {
     private readonly stores: Stores,
     private readonly clock: Clock,
     private readonly questionIndex: QuestionIndex,
-    private readonly onChange: (session: SessionRow) => void = () => {},
+    private readonly onChange: (session: SessionRow, kind: ChangeKind) => void = () => {},
     readonly policy: SessionPolicy = DEFAULT_SESSION_POLICY,
   ) {}
 
@@ -161,7 +172,7 @@ export class SessionService {
       });
       if (handedIn) closed.push(handedIn);
     }
-    for (const session of closed) this.onChange(session);
+    for (const session of closed) this.onChange(session, "change");
     return closed.length;
   }
 
@@ -179,10 +190,18 @@ export class SessionService {
     );
   }
 
-  /** Runs `work` in a transaction; an `AfterCommit` refusal is thrown once what came before it is kept. */
-  private async commitThenRefuse(work: (tx: StoreSet) => Promise<SessionRow | AfterCommit>): Promise<SessionRow> {
+  /**
+   * Runs `work` in a transaction and announces what it committed as `kind`; an `AfterCommit`
+   * refusal (a hand-in by the clock, always a "change") is thrown once what came before it is
+   * kept, and a `Kept` session is returned without announcing anything.
+   */
+  private async commitThenRefuse(
+    work: (tx: StoreSet) => Promise<SessionRow | AfterCommit | Kept>,
+    kind: ChangeKind = "change",
+  ): Promise<SessionRow> {
     const outcome = await this.stores.transaction(work);
-    this.onChange(outcome instanceof AfterCommit ? outcome.session : outcome);
+    if (outcome instanceof Kept) return outcome.session;
+    this.onChange(outcome instanceof AfterCommit ? outcome.session : outcome, outcome instanceof AfterCommit ? "change" : kind);
     if (outcome instanceof AfterCommit) throw outcome.error;
     return outcome;
   }
@@ -210,7 +229,7 @@ export class SessionService {
     const now = this.clock.now();
     if (!(await this.timedOut(this.stores, session, now))) return session;
     const closed = await this.stores.transaction(async (tx) => this.closeIfTimedOut(tx, (await tx.sessions.lock(session.id))!, now));
-    this.onChange(closed);
+    this.onChange(closed, "change");
     return closed;
   }
 
@@ -298,7 +317,7 @@ export class SessionService {
       });
       return (await tx.sessions.find(id))!;
     });
-    this.onChange(session);
+    this.onChange(session, "change");
     return session;
   }
 
@@ -373,7 +392,7 @@ export class SessionService {
       }
       return (await tx.sessions.find(current.id))!;
     });
-    this.onChange(session);
+    this.onChange(session, "change");
     return session;
   }
 
@@ -431,8 +450,8 @@ export class SessionService {
       });
       // A save older than the stored one is answered like any other: the server holds all it
       // carried and more, which is what a client needs to hear (it only reads the id).
-      return stored ?? current;
-    });
+      return stored ?? new Kept(current);
+    }, "progress");
   }
 
   // ------------------------------------------------------------------ hand-in
@@ -536,7 +555,7 @@ export class SessionService {
       await change(tx, current, settings, this.clock.now());
       return (await tx.sessions.find(sessionId))!;
     });
-    this.onChange(session);
+    this.onChange(session, "change");
     return session;
   }
 
@@ -618,7 +637,7 @@ export class SessionService {
       await this.handIn(tx, current, file.responses, "file", current.status === "FLAGGED" ? "FLAGGED" : "SUBMITTED", Math.max(file.timeTaken, file.timeUsedSecs));
       return (await tx.sessions.find(current.id))!;
     });
-    this.onChange(session);
+    this.onChange(session, "change");
     return session;
   }
 
