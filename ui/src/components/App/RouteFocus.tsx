@@ -1,9 +1,7 @@
 import { useEffect, useRef } from "react";
 import { useLocation } from "react-router";
+import { focusScreenHeading } from "../hooks/screenHeading";
 
-// What names a screen, best first: its title, the marked heading of a screen without a title,
-// else its first heading.
-const HEADINGS = ["[data-screen] h1", "[data-screen] [data-route-heading]", "[data-screen] main h2", "[data-screen] h2"];
 /** How long a screen may take to load its code and data before its heading is given up on. */
 const WAIT_MS = 5000;
 
@@ -24,14 +22,7 @@ export function RouteFocus() {
       const active = document.activeElement;
       return !active || active === document.body || !active.isConnected;
     };
-    const place = () => {
-      if (!free()) return true;
-      const heading = HEADINGS.map((s) => document.querySelector<HTMLElement>(s)).find(Boolean);
-      if (!heading) return false;
-      if (!heading.hasAttribute("tabindex")) heading.setAttribute("tabindex", "-1");
-      heading.focus({ preventScroll: true });
-      return true;
-    };
+    const place = () => !free() || focusScreenHeading();
     if (place()) return;
     const watcher = new MutationObserver(() => {
       if (place()) watcher.disconnect();

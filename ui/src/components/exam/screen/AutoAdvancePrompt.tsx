@@ -1,3 +1,5 @@
+import { useRef } from "react";
+import { useModalFocus } from "../../hooks/useModalFocus";
 import "../../styles/exam/AutoAdvancePrompt.css";
 import { Svg } from "../../ui/icons";
 
@@ -14,10 +16,24 @@ interface AutoAdvancePromptProps {
   onNeverAsk: () => void;
 }
 
-/** Asks, without blocking the exam, whether choosing an answer should keep moving the student on. */
+/**
+ * Asks, without blocking the exam, whether choosing an answer should keep moving the student on.
+ * The clock, the pointer and the pending move carry on behind it (it is no modal dialog, so it does
+ * not hold the move back); the keyboard is led into it and kept there until it is answered, since
+ * a keyboard user who tabbed past it could not tell where it went, and is led back afterwards.
+ */
 export function AutoAdvancePrompt({ onKeepOn, onTurnOff, onNeverAsk }: AutoAdvancePromptProps) {
+  const prompt = useRef<HTMLDivElement>(null);
+  const keepFocus = useModalFocus(prompt);
   return (
-    <div className="auto-advance-prompt" role="dialog" aria-labelledby="auto-advance-title" aria-describedby="auto-advance-text">
+    <div
+      className="auto-advance-prompt"
+      role="dialog"
+      aria-labelledby="auto-advance-title"
+      aria-describedby="auto-advance-text"
+      ref={prompt}
+      onKeyDown={keepFocus}
+    >
       <span className="auto-advance-icon">
         <SkipNextIcon />
       </span>

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, useSyncExternalStore, type FormEvent } from "react";
 import { selectStudent } from "../../../store/selectors";
 import { useAppSelector } from "../../../store/Store";
+import { useModalFocus } from "../../hooks/useModalFocus";
 import type { GraphQLClient } from "../../query/client";
 import "../../styles/exam/SignInAgain.css";
 import { examSignInGate, type SignInGate } from "./signInGate";
@@ -33,8 +34,9 @@ function SignInAgainCard({ gate, client }: { gate: SignInGate; client?: GraphQLC
   const [lastName, setLastName] = useState(student.lastName ?? "");
   const [sending, setSending] = useState(false);
   const [message, setMessage] = useState("");
+  const card = useRef<HTMLFormElement>(null);
   const first = useRef<HTMLInputElement>(null);
-  useEffect(() => first.current?.focus(), []);
+  const keepFocus = useModalFocus(card, first);
 
   const fields: SignInAgainFields =
     kind === "student"
@@ -60,6 +62,8 @@ function SignInAgainCard({ gate, client }: { gate: SignInGate; client?: GraphQLC
         role="dialog"
         aria-modal="true"
         aria-labelledby="signin-again-title"
+        ref={card}
+        onKeyDown={keepFocus}
         onSubmit={(e) => void submit(e)}
         noValidate
       >
