@@ -6,6 +6,15 @@ function focusTakesKeys(target: EventTarget | null): boolean {
   return target.isContentEditable || target.tagName === "TEXTAREA" || target.tagName === "INPUT" || target.tagName === "SELECT";
 }
 
+/**
+ * True when the key is not the page's: a control already used it (the maths dialog's tab strip moves
+ * along its tabs with it), or the focus is in a modal layer, behind which the question must not
+ * change (the paused veil, the hand-in card, the maths dialog, which the move would close).
+ */
+function keyTakenElsewhere(event: KeyboardEvent): boolean {
+  return event.defaultPrevented || (event.target instanceof Element && event.target.closest('[aria-modal="true"]') !== null);
+}
+
 /** While `active`, ArrowLeft and ArrowRight on the page move to the previous and next question. */
 export function useArrowKeys(active: boolean, move: (direction: "next" | "prev") => void): void {
   const onMove = useEffectEvent(move);
@@ -13,7 +22,7 @@ export function useArrowKeys(active: boolean, move: (direction: "next" | "prev")
     if (!active) return;
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
-      if (focusTakesKeys(event.target)) return;
+      if (focusTakesKeys(event.target) || keyTakenElsewhere(event)) return;
       event.preventDefault();
       onMove(event.key === "ArrowLeft" ? "prev" : "next");
     };
