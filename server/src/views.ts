@@ -169,14 +169,8 @@ export async function candidateExamMeta(services: Services, examTypeId: string) 
   };
 }
 
-/** The session as the client reads it. */
-export function sessionView(services: Services, session: SessionRow) {
-  const { stores } = services;
-  const now = services.clock.now();
-  const context = async () => {
-    const exam = (await stores.catalog.findExam(session.exam_id))!;
-    return { exam, settings: examSettings(exam), type: (await stores.catalog.findExamType(session.exam_type_id))! };
-  };
+/** What a session is, as both the client's view of it and an invigilator's live row show it. */
+function sessionCore(session: SessionRow) {
   return {
     id: session.id,
     sessionId: session.id,
@@ -187,6 +181,19 @@ export function sessionView(services: Services, session: SessionRow) {
     timeAllowedSecs: session.time_allowed_secs,
     extraTimeSecs: session.extra_time_secs,
     timeUsedSecs: session.time_used_secs,
+  };
+}
+
+/** The session as the client reads it. */
+export function sessionView(services: Services, session: SessionRow) {
+  const { stores } = services;
+  const now = services.clock.now();
+  const context = async () => {
+    const exam = (await stores.catalog.findExam(session.exam_id))!;
+    return { exam, settings: examSettings(exam), type: (await stores.catalog.findExamType(session.exam_type_id))! };
+  };
+  return {
+    ...sessionCore(session),
     shuffleSeed: session.shuffle_seed,
     createdAt: new Date(session.created_at).toISOString(),
     violations: session.violations,
@@ -214,15 +221,7 @@ export function sessionView(services: Services, session: SessionRow) {
 /** The row of a session for the live channel and the invigilator endpoint: ids, status and time figures, never a name or an answer. */
 export function liveRow(session: SessionRow) {
   return {
-    id: session.id,
-    sessionId: session.id,
-    studentId: session.student_id,
-    examTypeId: session.exam_type_id,
-    status: session.status,
-    attemptNumber: session.attempt_number,
-    timeAllowedSecs: session.time_allowed_secs,
-    extraTimeSecs: session.extra_time_secs,
-    timeUsedSecs: session.time_used_secs,
+    ...sessionCore(session),
     questionsAnswered: session.questions_answered,
     totalQuestions: session.total_questions,
     violations: session.violations,
