@@ -66,6 +66,7 @@ describe("importing a student's answer file", () => {
     const s = server;
     const { token, id, sessionId } = await begun(s);
     // The server holds an earlier save: 120 s used, one answer.
+    s.clock.advance(120);
     await s.gql(SAVE, { input: { sessionId, responses: [entry("sec-a", "q1", "2")], timeUsedSecs: 120 } }, token);
 
     const sealed = await sealAnswerText(fileText({ sessionId }), school.publicKey);

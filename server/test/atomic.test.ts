@@ -68,13 +68,20 @@ describe("changes that race", () => {
     const { token, id } = await server.login("IN-1", PASSWORD);
     const { sessionId } = (await server.gql(START, { input: { exam: IDS.exam, examType: IDS.type, student: id } }, token)).data!.startExamSession;
     await server.gql(BEGIN, { input: { sessionId } }, token);
-    // The save of second `t`: the written q3 says "at t", and the position is question t.
-    const save = (t: number) =>
-      server!.gql(
+    // The save of second `t` of the client's count: the written q3 says "at t", and the position is
+    // question t. The server's clock is moved on to that second first, as it would have passed.
+    let counted = 0;
+    const save = (t: number) => {
+      if (t > counted) {
+        server!.clock.advance(t - counted);
+        counted = t;
+      }
+      return server!.gql(
         SAVE,
         { input: { sessionId, responses: [entry("sec-b", "q3", `<p>at ${t}</p>`)], timeUsedSecs: t, questionsAnswered: 1, totalQuestions: 6, lastTarget: { subject: 0, section: 1, question: t } } },
         token,
       );
+    };
     const stored = async () => {
       const [row] = await server!.query<{ time_used_secs: number; responses_json: string; last_target_json: string }>(
         "SELECT time_used_secs, responses_json, last_target_json FROM exam_sessions WHERE id = ?",
@@ -100,7 +107,21 @@ describe("changes that race", () => {
 
     // After a resume the client counts from 0 again on top of the time held: a small figure is newer.
     await server.gql(START, { input: { exam: IDS.exam, examType: IDS.type, student: id } }, token);
+    counted = 0;
     assert.ok((await save(3)).data?.saveExamSession);
     assert.deepEqual(await stored(), { time: 158, answer: "<p>at 3</p>", question: 3 });
+
+    // A save sent before the resume that arrives only now counts on the old base, 150 s on top of
+    // the 155 held. It may move the count on by no more than the seconds the server saw pass and a
+    // few for the way, so the client counting now is back in charge within seconds, not after 150.
+    const stale = await server.gql(
+      SAVE,
+      { input: { sessionId, responses: [entry("sec-b", "q3", "<p>stale</p>")], timeUsedSecs: 150, questionsAnswered: 1, totalQuestions: 6, lastTarget: { subject: 0, section: 1, question: 0 } } },
+      token,
+    );
+    assert.ok(stale.data?.saveExamSession, JSON.stringify(stale.errors));
+    assert.ok((await stored()).time <= 158 + 10, `the stale save moved the count to ${(await stored()).time}`);
+    assert.ok((await save(14)).data?.saveExamSession);
+    assert.deepEqual(await stored(), { time: 169, answer: "<p>at 14</p>", question: 14 });
   });
 });

@@ -74,6 +74,7 @@ describe("bad input gets a clear error and never changes a stored session", () =
     // Saved 10 s so far. A save reporting less (an older payload arriving late) keeps 10.
     await server.gql(SAVE, { input: { sessionId, responses: sampleAnswers(), timeUsedSecs: 4 } }, token);
     assert.equal((await readBack()).timeUsedSecs, 10);
+    server.clock.advance(15);
     await server.gql(SAVE, { input: { sessionId, responses: sampleAnswers(), timeUsedSecs: 25 } }, token);
     assert.equal((await readBack()).timeUsedSecs, 25);
     stored = await readBack();

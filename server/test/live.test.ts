@@ -40,6 +40,7 @@ describe("live sessions: rooms, broadcasts and the invigilator interface", () =>
 
     sessionId = (await server.gql(START, { input: { exam: IDS.exam, examType: IDS.type, student: studentId } }, token)).data!.startExamSession.sessionId;
     await server.gql(BEGIN, { input: { sessionId } }, token);
+    server.clock.advance(12);
     await server.gql(SAVE, { input: { sessionId, responses: sampleAnswers(), timeUsedSecs: 12 } }, token);
     await settle();
 

@@ -65,6 +65,8 @@ describe("one exam from sign-in to results, on the demo school", () => {
       { subjectId: "paper-maths-1", sectionId: "section-maths-a", id: "q-maths-1", answer: null },
       { subjectId: "paper-english-1", sectionId: "section-english-comprehension", id: "q-english-1", answer: "At noon" },
     ];
+    // Two minutes pass on the server's clock as on the client's.
+    server.clock.advance(120);
     const saved = await server.gql(
       SAVE,
       { input: { sessionId: started.sessionId, responses, timeUsedSecs: 120, questionsAnswered: 3, totalQuestions: 10, lastTarget: { subject: 0, section: 0, question: 3 } } },
@@ -83,6 +85,7 @@ describe("one exam from sign-in to results, on the demo school", () => {
     assert.deepEqual(resumed.lastTarget, { subject: 0, section: 0, question: 3 });
 
     // The resumed client counts from 0 again; the server adds what it had.
+    server.clock.advance(30);
     await server.gql(SAVE, { input: { sessionId: started.sessionId, responses, timeUsedSecs: 30 } }, token);
     const afterResume = (await server.gql(EXISTING, { examType: DEMO_IDS.paper1, student: studentId }, token)).data!.existingSession;
     assert.equal(afterResume.timeUsedSecs, 150);

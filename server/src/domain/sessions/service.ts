@@ -276,7 +276,7 @@ export class SessionService {
 
       if (latest && OPEN_STATUSES.has(latest.status)) {
         // A resume: the client counts time afresh from the figures it is about to receive.
-        await tx.sessions.rebaseTimeUsed(latest.id);
+        await tx.sessions.rebaseTimeUsed(latest.id, now);
         return (await tx.sessions.find(latest.id))!;
       }
 
@@ -388,7 +388,7 @@ export class SessionService {
         }
         await tx.sessions.markBegun(current.id, now);
       } else {
-        await tx.sessions.rebaseTimeUsed(current.id);
+        await tx.sessions.rebaseTimeUsed(current.id, now);
       }
       return (await tx.sessions.find(current.id))!;
     });

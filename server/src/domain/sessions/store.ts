@@ -5,6 +5,8 @@ import { parseJson } from "../exams/settings.js";
 export type SessionStatus = "NOT_STARTED" | "ACTIVE" | "PAUSED" | "SUBMITTED" | "FLAGGED";
 export const OPEN_STATUSES: ReadonlySet<SessionStatus> = new Set(["NOT_STARTED", "ACTIVE", "PAUSED"]);
 export const HANDED_IN_STATUSES: ReadonlySet<SessionStatus> = new Set(["SUBMITTED", "FLAGGED"]);
+/** Seconds a save may take on its way, beyond those the server's clock has seen pass. */
+const SAVE_TRAVEL_SECS = 10;
 
 export interface SessionRow {
   id: string;
@@ -200,8 +202,8 @@ export class SessionStore {
   }
 
   /** The client counts time afresh from the figures it receives now (a resume, a begin again). */
-  async rebaseTimeUsed(id: string): Promise<void> {
-    await this.sql.run("UPDATE exam_sessions SET used_base_secs = time_used_secs WHERE id = ?", [id]);
+  async rebaseTimeUsed(id: string, at: number): Promise<void> {
+    await this.sql.run("UPDATE exam_sessions SET used_base_secs = time_used_secs, updated_at = ? WHERE id = ?", [at, id]);
   }
 
   async markBegun(id: string, at: number): Promise<void> {
@@ -222,12 +224,26 @@ export class SessionStore {
    * its answers back. The comparison is part of the UPDATE itself, so it holds whatever the
    * caller has locked. A save reporting the same time as the stored one is taken (the later
    * arrival wins, as before); one without a time is always taken.
+   *
+   * The time a save may add is bounded by the server's own clock: no more than the seconds since
+   * the row last changed, and a few more for the way. A client counts from the figures it was
+   * last given, so a save sent before a resume or a restart that arrives after it reports its
+   * seconds on the wrong base; unbounded it would move the count far ahead, and every save of the
+   * client now counting would look older and be put aside until it caught up, possibly for most of
+   * the exam. Bounded, the client now counting catches up within those few seconds.
    */
   async saveAnswers(id: string, save: SavedAnswers): Promise<SessionRow | undefined> {
-    return this.sql.get<SessionRow>(`UPDATE exam_sessions SET responses_json = ?, time_used_secs = COALESCE(used_base_secs + ?, time_used_secs),
+    const reported = "used_base_secs + ?";
+    const mostSinceChange = `time_used_secs + (CASE WHEN ? > updated_at THEN ? - updated_at ELSE 0 END) / 1000 + ${SAVE_TRAVEL_SECS}`;
+    return this.sql.get<SessionRow>(`UPDATE exam_sessions SET responses_json = ?,
+         time_used_secs = COALESCE(CASE WHEN ${reported} > ${mostSinceChange} THEN ${mostSinceChange} ELSE ${reported} END, time_used_secs),
          questions_answered = ?, total_questions = COALESCE(?, total_questions), last_target_json = COALESCE(?, last_target_json),
          updated_at = ?
-       WHERE id = ? AND COALESCE(used_base_secs + ?, time_used_secs) >= time_used_secs RETURNING *`, [save.responsesJson, save.timeUsedSecs, save.questionsAnswered, save.totalQuestions, save.lastTargetJson, save.at, id, save.timeUsedSecs]);
+       WHERE id = ? AND COALESCE(${reported}, time_used_secs) >= time_used_secs RETURNING *`, [
+      save.responsesJson,
+      save.timeUsedSecs, save.at, save.at, save.at, save.at, save.timeUsedSecs,
+      save.questionsAnswered, save.totalQuestions, save.lastTargetJson, save.at, id, save.timeUsedSecs,
+    ]);
   }
 
   /** Replaces the session's grades and records the hand-in; the first cause and instant are kept. */
