@@ -100,6 +100,9 @@ describe("a PostgreSQL database that goes away and comes back", { skip: POSTGRES
       );
     await until("only node A listens for the live channel", async () => (await listeners()) === 1);
 
+    // The outage lasted a while: the student's clock ran on, and so did the servers'.
+    a.clock.advance(20);
+    b.clock.advance(20);
     relay.mend();
     await until("node B saves again", async () => Boolean((await save(30)).data?.saveExamSession));
     const [later] = await a.query<{ time_used_secs: number }>("SELECT time_used_secs FROM exam_sessions WHERE id = ?", [sessionId]);
