@@ -437,6 +437,9 @@ describe("formulas through the maths dialog", () => {
     assert.equal(await reported(page), '<p>so <span data-latex="\\frac{\\sqrt{x}}{b}" data-type="inline-math"></span></p>');
     assert.equal(await page.locator(".mm-overlay").count(), 0);
     assert.equal(await page.locator(".ProseMirror .katex .sqrt").count(), 1, "typeset in the editing area");
+    // The editor takes the focus back on the frame after the dialog closes; a busy computer may
+    // draw that frame after the test's next key, which would then go to the page, not the editor.
+    await page.waitForFunction(() => document.activeElement?.closest(".ProseMirror") != null);
     await page.keyboard.press("Control+z");
     assert.equal(await reported(page), "<p>so </p>");
   });
