@@ -23,6 +23,7 @@ import { launchBrowser, openPage } from "../lib/browser.mjs";
 import { playwrightDriver } from "../lib/driver.mjs";
 import { beginPaper, signIn } from "../lib/examRoad.mjs";
 import { grownObjects, retainerPath, takeHeapSnapshot } from "../lib/heapSnapshot.mjs";
+import { typingBursts } from "../lib/typingBursts.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
 import { startStaticServer, UI_DIST } from "../lib/staticServer.mjs";
 
@@ -31,20 +32,6 @@ const STEPS = Number(process.env.STEPS || 6);
 const PAUSE_MS = Number(process.env.PAUSE_MS || 600);
 const SNAPSHOTS = process.env.SNAPSHOTS === "1";
 const STUDENT = "CRA/2026/002";
-
-const WORDS = "plants make food in their leaves light is trapped by chlorophyll water rises through the xylem and oxygen is given out".split(" ");
-
-/** Bursts of 20 to 40 characters of words from a seeded sequence, so runs compare. */
-function burstMaker() {
-  let seed = 7;
-  const next = () => ((seed = (seed * 1103515245 + 12345) % 2147483648), seed / 2147483648);
-  return () => {
-    const length = 20 + Math.floor(next() * 21);
-    let text = "";
-    while (text.length < length) text += WORDS[Math.floor(next() * WORDS.length)] + " ";
-    return text.slice(0, length - 1).trimEnd() + " ";
-  };
-}
 
 const kb = (bytes) => (bytes / 1024).toFixed(0).padStart(6);
 
@@ -75,7 +62,7 @@ async function measure(dist) {
       return usedSize;
     };
 
-    const burst = burstMaker();
+    const burst = typingBursts();
     let typed = 0;
     const typeChars = async (count) => {
       const goal = typed + count;

@@ -28,6 +28,7 @@ import { serverSession } from "../lib/flows.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
 import { childrenOf } from "../host/lib/hostEnvironment.mjs";
 import { startStaticServer } from "../lib/staticServer.mjs";
+import { typingBursts } from "../lib/typingBursts.mjs";
 
 const MINUTES = Number(process.argv[2] || process.env.SOAK_MINUTES || 4);
 const SAMPLE_SECONDS = Number(process.env.SAMPLE_SECONDS || 30);
@@ -38,20 +39,6 @@ const STUDENT = "CRA/2026/002";
 const TYPE_EVERY = Number(process.env.TYPE_SECONDS || 3) * 1000;
 const MOVE_EVERY = Number(process.env.MOVE_SECONDS || 30) * 1000;
 const ESSAYS = ["q-science-4", "q-science-5", "q-science-6"];
-
-const WORDS = "plants make food in their leaves light is trapped by chlorophyll water rises through the xylem and oxygen is given out".split(" ");
-
-/** 20 to 40 characters of words, ending in a space, from a seeded sequence (runs compare). */
-function chunkMaker() {
-  let seed = 7;
-  const next = () => ((seed = (seed * 1103515245 + 12345) % 2147483648), seed / 2147483648);
-  return () => {
-    const length = 20 + Math.floor(next() * 21);
-    let text = "";
-    while (text.length < length) text += WORDS[Math.floor(next() * WORDS.length)] + " ";
-    return text.slice(0, length - 1).trimEnd() + " ";
-  };
-}
 
 const mb = (kb) => (kb / 1024).toFixed(1);
 
@@ -188,7 +175,7 @@ try {
   await driver.waitFor("the three essays", "return document.querySelectorAll('.ProseMirror').length === arguments[0]", [ESSAYS.length]);
 
   const typed = ESSAYS.map(() => "");
-  const chunk = chunkMaker();
+  const chunk = typingBursts();
   let essay = -1;
   const moveTo = async (index) => {
     essay = index;

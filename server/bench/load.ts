@@ -24,7 +24,7 @@
  */
 import { spawn, type ChildProcess } from "node:child_process";
 import http from "node:http";
-import { copyFileSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir, cpus, loadavg } from "node:os";
 import { readFileSync } from "node:fs";
@@ -43,6 +43,7 @@ import { createServices } from "../src/services.js";
 import { systemClock } from "../src/clock.js";
 import { SeedBuilder } from "../src/seed/builders.js";
 import { slotOf } from "../src/workers.js";
+import { childrenOf } from "../test/processes.js";
 
 const SAVE_INTERVAL_MS = 4000;
 const QUESTIONS = 100;
@@ -209,20 +210,6 @@ function cpuSeconds(pid: number): number {
   }
 }
 
-/** Process ids whose parent is `pid`, from /proc. */
-function childrenOf(pid: number): number[] {
-  const children: number[] = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (Number(readFileSync(`/proc/${entry}/stat`, "utf8").split(") ")[1].split(" ")[1]) === pid) children.push(Number(entry));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return children;
-}
-
 /** CPU seconds of a process and its children: the start command and, with --workers, its workers. */
 function treeCpu(pid: number): number {
   return cpuSeconds(pid) + childrenOf(pid).reduce((n, child) => n + cpuSeconds(child), 0);
@@ -381,18 +368,7 @@ async function clusterCpu(engine: Engine): Promise<() => number> {
   const { pid } = (await engine.get<{ pid: number }>("SELECT pg_backend_pid() AS pid"))!;
   const parentOf = (p: number) => Number(readFileSync(`/proc/${p}/stat`, "utf8").split(") ")[1].split(" ")[1]);
   const postmaster = parentOf(pid);
-  return () => {
-    let total = cpuSeconds(postmaster);
-    for (const entry of readdirSync("/proc")) {
-      if (!/^\d+$/.test(entry)) continue;
-      try {
-        if (parentOf(Number(entry)) === postmaster) total += cpuSeconds(Number(entry));
-      } catch {
-        // ended meanwhile
-      }
-    }
-    return total;
-  };
+  return () => treeCpu(postmaster);
 }
 
 /** A fresh database of the cluster, filled with the seeded SQLite file. */

@@ -6,11 +6,11 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { readdirSync, readFileSync } from "node:fs";
 import { io as connect } from "socket.io-client";
 import { freshPostgres, POSTGRES_URL } from "./harness.js";
 import { DEMO_IDS } from "../src/seed/demo.js";
 import { slotOf } from "../src/workers.js";
+import { childrenOf } from "./processes.js";
 
 const serverDir = fileURLToPath(new URL("..", import.meta.url));
 
@@ -65,20 +65,6 @@ describe("the start command", () => {
     }
   });
 });
-
-/** Process ids whose parent is `pid`, from /proc. */
-function childrenOf(pid: number): number[] {
-  const children: number[] = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (Number(readFileSync(`/proc/${entry}/stat`, "utf8").split(") ")[1].split(" ")[1]) === pid) children.push(Number(entry));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return children;
-}
 
 async function until(what: string, condition: () => boolean | Promise<boolean>, ms = 30_000): Promise<void> {
   const deadline = Date.now() + ms;
