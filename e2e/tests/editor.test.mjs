@@ -433,13 +433,16 @@ describe("formulas through the maths dialog", () => {
     await symbol(page, "Fraction");
     assert.equal(await formulaBox(page).inputValue(), "\\frac{\\sqrt{x}}{b}");
     assert.equal(await dialog(page).locator(".mm-prev-box .katex .sqrt").count(), 1, "the preview typesets the root");
-    await page.getByRole("button", { name: "Insert (Ctrl+Enter)" }).click();
+    // The editor has the focus back within the press itself, not a frame later: on a slow computer
+    // the student's next key (here Ctrl+Z) may come before that frame.
+    const focusedAtOnce = await dialog(page).getByRole("button", { name: "Insert (Ctrl+Enter)" }).evaluate((insert) => {
+      insert.click();
+      return document.activeElement?.closest(".ProseMirror") != null;
+    });
+    assert.equal(focusedAtOnce, true, "the editor has the focus as soon as the formula is in");
     assert.equal(await reported(page), '<p>so <span data-latex="\\frac{\\sqrt{x}}{b}" data-type="inline-math"></span></p>');
     assert.equal(await page.locator(".mm-overlay").count(), 0);
     assert.equal(await page.locator(".ProseMirror .katex .sqrt").count(), 1, "typeset in the editing area");
-    // The editor takes the focus back on the frame after the dialog closes; a busy computer may
-    // draw that frame after the test's next key, which would then go to the page, not the editor.
-    await page.waitForFunction(() => document.activeElement?.closest(".ProseMirror") != null);
     await page.keyboard.press("Control+z");
     assert.equal(await reported(page), "<p>so </p>");
   });

@@ -178,10 +178,19 @@ export function RichEditorCore(props: RichEditorCoreProps) {
 
   const openMathOnStructures = useCallback(() => openMath("structures"), [openMath]);
 
+  // The editor's own focus command waits for the next drawn frame; on a slow computer the student's
+  // next key (Ctrl+Z straight after an insert) would come first and go to the page. So the editing
+  // area takes the focus at once, and the command then scrolls the caret into view.
+  const focusEditorNow = useCallback(() => {
+    if (!editor || editor.isDestroyed) return;
+    editor.view.focus();
+    editor.commands.focus();
+  }, [editor]);
+
   const closeDialog = useCallback(() => {
     setDialog(null);
-    editor?.commands.focus();
-  }, [editor]);
+    focusEditorNow();
+  }, [focusEditorNow]);
 
   const insertFormulaFromDialog = useCallback(
     (tex: string, placement: FormulaKind) => {
@@ -198,16 +207,15 @@ export function RichEditorCore(props: RichEditorCoreProps) {
       // A step of its own in the undo history, so undo takes exactly the table away.
       editor
         ?.chain()
-        .focus()
         .command(({ tr }) => {
           closeHistory(tr);
           return true;
         })
         .insertContent(block)
         .run();
-      setDialog(null);
+      closeDialog();
     },
-    [editor],
+    [editor, closeDialog],
   );
 
   // A press anywhere in the editing area, its padding included, gives the editor the focus.
