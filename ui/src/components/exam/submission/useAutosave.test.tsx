@@ -120,6 +120,45 @@ describe("when saves are sent", () => {
     expect(store.getState().exam.isDirty).toBe(false);
   });
 
+  it("after a close flush sent while a save was on its way, that save confirms only what the flush carried alike", async () => {
+    // The server holds the answers of whichever of the two arrives last; the flush's answer is
+    // never read. Changed A → B (hidden: the flush carries B) → back to A before the save of A
+    // answers: the server may hold B, so A stays owed until a later save carries it.
+    const flushed: string[] = [];
+    vi.stubGlobal("fetch", async (_url: RequestInfo | URL, init?: RequestInit) => {
+      flushed.push(JSON.parse(String(init?.body)).variables.input.responses[0].answer);
+      return new Response("{}", { status: 200 });
+    });
+    const visibility = vi.spyOn(document, "visibilityState", "get");
+    let release: () => void = () => {};
+    fakeFetch.mockImplementationOnce(async (_url, init) => {
+      sent.push(JSON.parse(String(init?.body)).variables);
+      await new Promise<void>((resolve) => (release = resolve));
+      return new Response(JSON.stringify({ data: { saveExamSession: { id: "s1" } } }), { status: 200 });
+    });
+    try {
+      const store = mount();
+      answer(store, "A");
+      await advance(DEBOUNCE_SAVE_MS);
+      answer(store, "B");
+      visibility.mockReturnValue("hidden");
+      act(() => void document.dispatchEvent(new Event("visibilitychange")));
+      visibility.mockReturnValue("visible");
+      answer(store, "A");
+      await act(async () => release());
+      expect(flushed).toEqual(["B"]);
+      expect(store.getState().exam.isDirty).toBe(true);
+      expect(readUnsavedAnswers("s1")).toEqual({ q1: "A" });
+      await advance(DEBOUNCE_SAVE_MS);
+      expect(sent.map((s) => s.input.responses[0].answer)).toEqual(["A", "A"]);
+      expect(store.getState().exam.isDirty).toBe(false);
+      expect(readUnsavedAnswers("s1")).toEqual({});
+    } finally {
+      visibility.mockRestore();
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("sends one save at a time: a server that answers an older save last still ends with the newest answers", async () => {
     // The server applies a save when it answers it; the first is held, any later one is answered at once.
     let serverAnswer: string | null = null;

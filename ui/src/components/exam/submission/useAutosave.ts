@@ -10,7 +10,7 @@
 import { useCallback, useEffect, useRef, type RefObject } from "react";
 import { useStore } from "react-redux";
 import { GRAPHQL_ENDPOINT } from "../../../config";
-import { answersSaved } from "../../../store/ExamStore";
+import { answersSaved, type SavedAnswer } from "../../../store/ExamStore";
 import { setNotification } from "../../../store/NotificationStore";
 import { readToken } from "../../../store/persistence";
 import { selectExamMeta, selectPaper, selectResponses, selectTimeLeft } from "../../../store/selectors";
@@ -69,12 +69,25 @@ export function sendCloseFlush(input: unknown): void {
   }
 }
 
+type SavedEntries = readonly SavedAnswer[];
+
+/** The entries of `saved` whose answer every one of `flushes` carried too. */
+export function confirmedAlike(saved: SavedEntries, flushes: readonly SavedEntries[]): SavedEntries {
+  if (flushes.length === 0) return saved;
+  const answers = flushes.map((entries) => new Map(entries.map((entry) => [entry.id, entry.answer])));
+  return saved.filter((entry) => answers.every((flushed) => flushed.get(entry.id) === entry.answer));
+}
+
 export function useAutosave(position: RefObject<Position>): { save: () => void } {
   const store = useStore() as AppStore;
   const paused = useAppSelector((state) => state.exam.paused);
   const retries = useRef(0);
   const retryTimer = useRef<number | undefined>(undefined);
   const left = useRef(false);
+  // The answers of each close flush sent since the save on its way was built. A flush is not
+  // answered here and may reach the server after that save, so the server then holds the flush's
+  // answers: the save confirms only the answers both carried alike.
+  const flushedSinceBuilt = useRef<SavedEntries[]>([]);
 
   const saver = useRef<() => Promise<void>>(() => Promise.resolve());
   useEffect(() => {
@@ -90,11 +103,13 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
       if (!exam.isDirty) return Promise.resolve(true);
       const payload = payloadNow(store, position.current);
       if (!payload) return Promise.resolve(true);
+      flushedSinceBuilt.current = [];
       return runMutation(SAVE_EXAM_SESSION, { variables: { input: payload } }).then(({ error }) => {
         if (left.current) return false;
         if (!error) {
           // A change made while this save was on its way stays owed for the next one.
-          store.dispatch(answersSaved({ sessionId: payload.sessionId, carried: payload.responses, at: Date.now() }));
+          const carried = confirmedAlike(payload.responses, flushedSinceBuilt.current);
+          store.dispatch(answersSaved({ sessionId: payload.sessionId, carried, at: Date.now() }));
           retries.current = 0;
           window.clearTimeout(retryTimer.current);
           return true;
@@ -174,7 +189,9 @@ export function useAutosave(position: RefObject<Position>): { save: () => void }
     const flush = () => {
       if (!store.getState().exam.isDirty) return;
       const payload = payloadNow(store, position.current);
-      if (payload) sendCloseFlush(payload);
+      if (!payload) return;
+      sendCloseFlush(payload);
+      flushedSinceBuilt.current.push(payload.responses);
     };
     const onVisibility = () => {
       if (document.visibilityState === "hidden") flush();
