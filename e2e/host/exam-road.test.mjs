@@ -1,12 +1,13 @@
 // The exam road (e2e/lib/examRoad.mjs) in the host's own WebKit window, driven by WebKit's
 // WebDriver (through selenium-webdriver) against the reference server: the same scenario the browser suite walks in Chromium.
+// Its clipboard is the X display's: text put there by another program (xclip), read back by one.
 // The packed UI talks to 127.0.0.1:4000, where a recording pass-through forwards to the server.
 import { mkdirSync } from "node:fs";
 import { after, before, test } from "node:test";
 import { seleniumDriver } from "../lib/driver.mjs";
-import { walkExamRoad, walkInvigilatedPaper } from "../lib/examRoad.mjs";
+import { walkExamRoad, walkInvigilatedPaper, walkOpenPaper } from "../lib/examRoad.mjs";
 import { invigilate } from "../lib/invigilator.mjs";
-import { startReferenceServer } from "../lib/referenceServer.mjs";
+import { OPEN_PAPER, startReferenceServer } from "../lib/referenceServer.mjs";
 import { SHOTS } from "../lib/testRig.mjs";
 import { hostBinary, makeHostEnvironment } from "./lib/hostEnvironment.mjs";
 import { startRecordingProxy } from "./lib/recordingProxy.mjs";
@@ -24,7 +25,7 @@ before(async () => {
   mkdirSync(SHOTS, { recursive: true });
   const upstreamPort = await freePort();
   proxy = await startRecordingProxy({ port: EXAM_SERVER_PORT, upstreamPort });
-  server = await startReferenceServer({ port: upstreamPort });
+  server = await startReferenceServer({ port: upstreamPort, openPaper: true });
   desktop = makeHostEnvironment();
   driver = await startDriver(desktop.env);
   session = await newSession(driver, hostBinary);
@@ -40,6 +41,18 @@ after(async () => {
   await server?.stop();
   desktop?.remove();
 });
+
+// A fresh start of the host on the same computer: the student of the test before is gone.
+async function freshStart() {
+  await endSession(session);
+  session = await newSession(driver, hostBinary);
+  page.useSession(session);
+  await page.waitFor("the app", "return location.origin === 'cbt://localhost' && document.readyState === 'complete'");
+  await page.eval("localStorage.clear(); window.__storageCleared = true; return true");
+  await page.navigate("cbt://localhost/");
+  // The document loaded after the clear, not the one before it.
+  await page.waitFor("the app loaded afresh", "return !window.__storageCleared && document.readyState === 'complete'");
+}
 
 test("walks the exam road from sign-in to the result's review in the host window", async () => {
   page = seleniumDriver(session);
@@ -57,17 +70,7 @@ test("walks Paper 2 under an invigilator, over a restart of the host, to the inv
   const figures = await walkInvigilatedPaper(page, {
     serverUrl: server.url,
     shot: (name) => `${SHOTS}road-webkit-${name}.png`,
-    start: async () => {
-      // A fresh start of the host on the same computer: the first road's student is gone.
-      await endSession(session);
-      session = await newSession(driver, hostBinary);
-      page.useSession(session);
-      await page.waitFor("the app", "return location.origin === 'cbt://localhost' && document.readyState === 'complete'");
-      await page.eval("localStorage.clear(); window.__storageCleared = true; return true");
-      await page.navigate("cbt://localhost/");
-      // The document loaded after the clear, not the one before it.
-      await page.waitFor("the app loaded afresh", "return !window.__storageCleared && document.readyState === 'complete'");
-    },
+    start: freshStart,
     // The window closed (the host saves first) and the host started again on the same profile.
     restart: async () => {
       await endSession(session);
@@ -79,4 +82,15 @@ test("walks Paper 2 under an invigilator, over a restart of the host, to the inv
     invigilate: (sessionId, action, body) => invigilate(server.url, sessionId, action, body),
   });
   console.log(JSON.stringify(figures, null, 1));
+});
+
+test("pastes text copied in another program into an essay and copies out of it where the paper allows", async () => {
+  page?.close();
+  page = seleniumDriver(session);
+  await walkOpenPaper(page, {
+    ...OPEN_PAPER,
+    serverUrl: server.url,
+    shot: (name) => `${SHOTS}road-webkit-${name}.png`,
+    start: freshStart,
+  });
 });

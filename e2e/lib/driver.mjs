@@ -70,10 +70,17 @@ export function playwrightDriver(page) {
     },
     /** Text typed at the focus with real key events. */
     typeHere: (text) => page.keyboard.type(text),
+    /** Keys pressed together ("Shift+Insert") as from the keyboard. */
+    pressOnKeyboard: (keys) => page.keyboard.press(keys),
     /** Puts `text` on the clipboard as another program would, for a paste with the keys. */
     async setClipboard(text) {
       await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(page.url()).origin });
       await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+    },
+    /** The clipboard's text, as another program would read it after a copy in the page. */
+    async getClipboard() {
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(page.url()).origin });
+      return page.evaluate(() => navigator.clipboard.readText());
     },
     /**
      * The page hidden for `ms` and shown again. A headless page cannot be hidden for real: the
@@ -106,6 +113,20 @@ export function playwrightDriver(page) {
     },
   };
   return driver;
+}
+
+/** The X window of the host. */
+function hostWindow() {
+  return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^TAV CBT$"], { encoding: "utf8" }).trim().split("\n")[0];
+}
+
+/** The X clipboard's text as a program outside the host reads it, or null while nobody owns it. */
+function readXClipboard() {
+  try {
+    return execFileSync("xclip", ["-selection", "clipboard", "-o"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+  } catch {
+    return null;
+  }
 }
 
 /**
@@ -150,22 +171,24 @@ export function seleniumDriver(session) {
         clipboardOwner.stdin.once("close", resolve);
       });
       // xclip takes the selection once it has read its input.
-      const held = () => {
-        try {
-          return execFileSync("xclip", ["-selection", "clipboard", "-o"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
-        } catch {
-          return null; // no owner yet
-        }
-      };
-      for (let tries = 0; held() !== text; tries++) {
+      for (let tries = 0; readXClipboard() !== text; tries++) {
         if (tries === 50) throw new Error("the X clipboard never held the text");
         await sleep(100);
       }
     },
+    /** The X clipboard's text, as another program reads it after a copy in the window. */
+    getClipboard: async () => readXClipboard(),
+    // Keys from the X keyboard into the active window, as a student's keyboard sends them: the
+    // keys WebKit's driver makes up reach the page but skip the toolkit's key bindings, so
+    // Shift+Insert from the driver pastes nothing where the real key does.
+    async pressOnKeyboard(keys) {
+      execFileSync("xdotool", ["windowactivate", "--sync", hostWindow()], { stdio: "ignore" });
+      execFileSync("xdotool", ["key", "--clearmodifiers", keys.replace(/Shift|Control|Alt/g, (m) => ({ Control: "ctrl" })[m] ?? m.toLowerCase())]);
+    },
     // The window minimised through the window manager (as its keys or a minimise control do), and
     // brought back after `ms`: the web view tells the page it is hidden, for real.
     async hideWindow(ms) {
-      const [window] = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^TAV CBT$"], { encoding: "utf8" }).trim().split("\n");
+      const window = hostWindow();
       execFileSync("xdotool", ["windowminimize", "--sync", window]);
       await sleep(ms);
       // (xdotool asks for the active window as it activates one, and says so on stderr when the

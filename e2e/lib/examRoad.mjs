@@ -407,3 +407,62 @@ export async function walkInvigilatedPaper(driver, { serverUrl, shot, studentId 
   assert.ok(handedIn.responses.some((r) => r.answer === option), "the hand-in kept the option");
   return figures;
 }
+
+/**
+ * The road of a paper that allows copy and paste (the open paper of the test school, see
+ * startReferenceServer's `openPaper`): text copied in another program and pasted into the essay
+ * with Ctrl+V, more with Shift+Insert, the essay copied out again with Ctrl+A and Ctrl+C; no
+ * violation is counted, and the server's saved answer holds the pasted text.
+ */
+export async function walkOpenPaper(driver, { serverUrl, shot, start, studentId, paperLabel, typeId }) {
+  await start();
+  await signIn(driver, studentId);
+  await beginPaper(driver, paperLabel);
+  await driver.waitFor("the essay's editor", "return !!document.querySelector('.ProseMirror')");
+  await driver.click(".ProseMirror");
+  await driver.waitFor("the editor's focus", "return document.activeElement?.classList.contains('ProseMirror')");
+  // A typed trailing space is kept as a no-break space until more text follows.
+  const inEditor = "return document.querySelector('.ProseMirror').textContent.replace(/\\u00a0/g, ' ')";
+  const holds = async (what, text) =>
+    driver.waitFor(what, `${inEditor} === arguments[0]`, [text], { timeout: 10000 }).catch(async (error) => {
+      throw new Error(`${error.message}; the editor holds: ${JSON.stringify(await driver.eval(inEditor))}`);
+    });
+
+  const typed = "Market day: ";
+  const first = "Yams arrive stacked on bicycles.";
+  const second = "Peppers glow in woven trays.";
+  await driver.typeHere(typed);
+  await driver.setClipboard(first);
+  await driver.press("v", { modifiers: ["Control"] });
+  await holds("the Ctrl+V paste in the essay", typed + first);
+  await driver.typeHere(" ");
+  await driver.setClipboard(second);
+  await driver.pressOnKeyboard("Shift+Insert");
+  const essay = `${typed}${first} ${second}`;
+  await holds("the Shift+Insert paste in the essay", essay);
+
+  // Copied out: what another program reads is the essay as written.
+  await driver.press("a", { modifiers: ["Control"] });
+  await driver.press("c", { modifiers: ["Control"] });
+  const copiedFrom = Date.now();
+  let copied;
+  while ((copied = await driver.getClipboard()) !== essay) {
+    assert.ok(Date.now() - copiedFrom < 5000, `the clipboard holds ${JSON.stringify(copied)} after Ctrl+C, not the essay`);
+    await sleep(100);
+  }
+  await driver.press("End", { modifiers: ["Control"] });
+  await driver.screenshot(shot("open-paper-pasted"));
+
+  // The answer saved on the server is the pasted one, and nothing was counted against the student.
+  const savedFrom = Date.now();
+  let session;
+  for (;;) {
+    session = await serverSession(serverUrl, studentId, typeId);
+    if (session.responses.some((r) => r.answer === `<p>${essay}</p>`)) break;
+    assert.ok(Date.now() - savedFrom < 30000, `the server never got the pasted essay: ${JSON.stringify(session.responses)}`);
+    await sleep(500);
+  }
+  assert.equal(session.violations, 0, "copy and paste were counted as violations");
+  const notice = await driver.eval("return document.querySelector('#notification')?.textContent ?? ''");
+  assert.ok(!notice.includes("Security violation"), `the student was told of a violation: ${JSON.stringify(notice)}`);
+}

@@ -52,12 +52,12 @@ export async function enterPaper(page, paperLabel, { beforeBegin } = {}) {
   await page.locator(".question-block").first().waitFor();
 }
 
-/** The student's session on a paper as the server holds it: status and answers. */
+/** The student's session on a paper as the server holds it: status, answers and violations counted. */
 export async function serverSession(serverUrl, studentId, examType) {
   const { token, student } = await signIn(serverUrl, studentId);
   const data = await graphql(
     serverUrl,
-    "query($t: ID!, $s: ID!) { existingSession(examType: $t, student: $s) { status responses { id answer } } }",
+    "query($t: ID!, $s: ID!) { existingSession(examType: $t, student: $s) { status violations responses { id answer } } }",
     { t: examType, s: student.id },
     token,
   );

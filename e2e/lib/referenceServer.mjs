@@ -1,13 +1,16 @@
 // Starts the reference exam server with fresh demo data for one test file.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { createServer } from "node:net";
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 /** The port the test build of the UI is built for (see scripts/suites/40-browser.sh). */
 export const E2E_SERVER_PORT = Number(process.env.CBT_E2E_SERVER_PORT || 4517);
 export const E2E_ADMIN_TOKEN = "e2e-invigilator-admin-token";
+
+/** The test school's student and paper that allow copy and paste (server/test/fixtures/openPaperSchool.ts). */
+export const OPEN_PAPER = { studentId: "OPN/2026/001", paperLabel: "Open Paper", typeId: "type-open-paper" };
 
 const SERVER_DIR = new URL("../../server/", import.meta.url).pathname;
 
@@ -16,13 +19,18 @@ const SERVER_DIR = new URL("../../server/", import.meta.url).pathname;
  * `dbFile`: the SQLite file to use (seeded when it does not exist yet) and to keep after `stop`, so
  * a test can start the server again on the same data; without it a fresh file is made and removed.
  * `env`: more environment for the server (a school's secret key, say).
+ * `openPaper`: a new database holds, beside the demo school, the test school whose exam allows copy
+ * and paste (OPEN_PAPER).
  * `stop({ signal })` ends the server with that signal (default SIGTERM).
  */
-export async function startReferenceServer({ port = E2E_SERVER_PORT, dbFile, env = {} } = {}) {
+export async function startReferenceServer({ port = E2E_SERVER_PORT, dbFile, env = {}, openPaper = false } = {}) {
   // A server someone else left on the port would answer the probe and fail every test obscurely.
   await assertPortFree(port);
   const dir = dbFile ? null : mkdtempSync(join(tmpdir(), "cbt-e2e-"));
   const db = dbFile ?? join(dir, "exam.db");
+  if (openPaper && !existsSync(db)) {
+    execFileSync("npx", ["tsx", "test/fixtures/seed-open-paper.ts", "--db", db], { cwd: SERVER_DIR, stdio: ["ignore", "ignore", "inherit"] });
+  }
   const child = spawn("npm", ["start", "--silent", "--", "--port", String(port), "--db", db, "--seed", "demo"], {
     cwd: SERVER_DIR,
     env: { ...process.env, ...env, CBT_ADMIN_TOKEN: E2E_ADMIN_TOKEN },

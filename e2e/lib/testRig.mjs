@@ -4,7 +4,7 @@
 // `rig.server` again.
 //
 // `server`: start the reference server on the UI's test port (default); `dbFile` keeps its data in
-// that file. `app`: serve the UI test build (default). `gallery`: serve the gallery build of single
+// that file; `openPaper` adds the test school whose paper allows copy and paste. `app`: serve the UI test build (default). `gallery`: serve the gallery build of single
 // components. A file's own top-level `before` starts at once beside this one (the test runner does
 // not wait between them), so one that needs the rig awaits `rig.ready` first.
 import { mkdirSync } from "node:fs";
@@ -16,7 +16,7 @@ import { startStaticServer } from "./staticServer.mjs";
 export const SHOTS = new URL("../screenshots/", import.meta.url).pathname;
 export const GALLERY = new URL("../../ui/dist-gallery/", import.meta.url).pathname;
 
-export function useTestRig({ server = true, dbFile, app = true, gallery = false } = {}) {
+export function useTestRig({ server = true, dbFile, openPaper = false, app = true, gallery = false } = {}) {
   const rig = { server: null, app: null, gallery: null, browser: null, ready: null };
   let settle;
   rig.ready = new Promise((resolve, reject) => (settle = { resolve, reject }));
@@ -24,7 +24,7 @@ export function useTestRig({ server = true, dbFile, app = true, gallery = false 
   before(async () => {
     try {
       mkdirSync(SHOTS, { recursive: true });
-      if (server) rig.server = await startReferenceServer({ dbFile });
+      if (server) rig.server = await startReferenceServer({ dbFile, openPaper });
       if (app) rig.app = await startStaticServer();
       if (gallery) rig.gallery = await startStaticServer(GALLERY);
       rig.browser = await launchBrowser();

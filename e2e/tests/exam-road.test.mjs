@@ -3,11 +3,12 @@
 import { it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
 import { playwrightDriver } from "../lib/driver.mjs";
-import { walkExamRoad, walkInvigilatedPaper } from "../lib/examRoad.mjs";
+import { walkExamRoad, walkInvigilatedPaper, walkOpenPaper } from "../lib/examRoad.mjs";
 import { invigilate } from "../lib/invigilator.mjs";
+import { OPEN_PAPER } from "../lib/referenceServer.mjs";
 import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 
-const rig = useTestRig();
+const rig = useTestRig({ openPaper: true });
 
 it("walks the exam road from sign-in to the result's review", async () => {
   const { context, page } = await openPage(rig.browser, { width: 1366, height: 768 });
@@ -42,6 +43,20 @@ it("walks Paper 2 under an invigilator, over a restart, to the invigilator's han
       invigilate: (sessionId, action, body) => invigilate(rig.server.url, sessionId, action, body),
     });
     console.log(JSON.stringify(figures, null, 1));
+  } finally {
+    await context.close();
+  }
+});
+
+it("pastes into an essay with Ctrl+V and Shift+Insert and copies out of it where the paper allows", async () => {
+  const { context, page } = await openPage(rig.browser, { width: 1366, height: 768 });
+  try {
+    await walkOpenPaper(playwrightDriver(page), {
+      ...OPEN_PAPER,
+      serverUrl: rig.server.url,
+      shot: (name) => `${SHOTS}road-chromium-${name}.png`,
+      start: () => page.goto(rig.app.url + "/"),
+    });
   } finally {
     await context.close();
   }
