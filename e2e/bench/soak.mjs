@@ -9,7 +9,9 @@
 //     protocol a garbage collection is forced before each sample, then the JS heap in use, the DOM
 //     nodes alive (detached ones included) and the event listeners are read: what stays after a
 //     collection is what the page holds on to, apart from what is merely not collected yet.
-// At the end the editors must hold every character typed, and the server every answer.
+// At the end the editors must hold every character typed, and the server every answer; then each
+// memory figure's growth over the first and the second half of the run, and its trend through the
+// second half's samples.
 //
 // Run: node e2e/bench/soak.mjs [minutes]   (default 4; SAMPLE_SECONDS, default 30; ENGINE;
 //   TYPE_SECONDS and MOVE_SECONDS, default 3 and 30)
@@ -236,6 +238,24 @@ try {
   console.log(
     `over the run: ${engine.columns.map((c, i) => `${c} ${first[6 + i]} → ${last[6 + i]}`).join("; ")}; DOM elements ${first[2]} → ${last[2]}`,
   );
+  // The first half holds the warm-up; what the second half adds is what a longer exam would go on
+  // adding. One sample is noisy (a collection may have run just before it or not), so the trend
+  // through all the second half's samples is printed beside the difference of its two ends.
+  const middle = rows.findLast((row) => Number(row[0]) <= MINUTES / 2) ?? first;
+  const secondHalf = rows.filter((row) => Number(row[0]) >= Number(middle[0]));
+  const trend = (column) => {
+    const points = secondHalf.map((row) => [Number(row[0]), Number(row[6 + column])]);
+    const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
+    const [mx, my] = [mean(points.map(([x]) => x)), mean(points.map(([, y]) => y))];
+    const slope = points.reduce((a, [x, y]) => a + (x - mx) * (y - my), 0) / points.reduce((a, [x]) => a + (x - mx) ** 2, 0);
+    return slope * (Number(last[0]) - Number(middle[0]));
+  };
+  const growth = (from, to, i) => (Number(to[6 + i]) - Number(from[6 + i])).toFixed(1);
+  for (const [i, column] of engine.columns.entries()) {
+    console.log(
+      `${column}: first half (to ${middle[0]} min) ${growth(first, middle, i)}, second half ${growth(middle, last, i)}, its trend ${trend(i).toFixed(1)}`,
+    );
+  }
 } finally {
   await engine.close();
   fs.rmSync(shots, { recursive: true, force: true });
