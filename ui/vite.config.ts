@@ -37,5 +37,8 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}", "tests/**/*.test.{ts,tsx}"],
     restoreMocks: true,
     setupFiles: ["tests/setup.ts"],
+    // The bound only ends a hung test; the tests wait for conditions, and on a busy computer a
+    // screen's first render in jsdom has taken longer than the default 5 s.
+    testTimeout: 30_000,
   },
 });

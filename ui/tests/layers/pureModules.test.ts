@@ -1,15 +1,12 @@
 // @vitest-environment node
 import { ESLint } from "eslint";
-import { beforeAll, describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 
 // The lint rule that keeps pure modules pure is a pattern over file names, so it is checked here
 // with planted sources at real and new paths: a pattern that stops matching would otherwise
 // pass every lint run in silence.
 const eslint = new ESLint({ cwd: new URL("../..", import.meta.url).pathname });
 
-// Loading the configuration and the TypeScript parser takes a few seconds on a busy machine; it
-// happens once, before the cases.
-vi.setConfig({ testTimeout: 30_000 });
 beforeAll(() => eslint.lintText("", { filePath: "src/components/exam/briefing/shuffle.ts" }), 120_000);
 
 async function restrictedImports(filePath: string, code: string): Promise<string[]> {

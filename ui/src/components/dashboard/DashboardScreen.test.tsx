@@ -13,8 +13,6 @@ const settle = async () => {
   for (let i = 0; i < 10; i++) await advance(0);
 };
 
-vi.setConfig({ testTimeout: 30_000 });
-
 function arrive() {
   localStorage.setItem("token", "t0k3n");
   localStorage.setItem("student", JSON.stringify(DASHBOARD_STUDENT));

@@ -40,9 +40,6 @@ const beginButton = () => screen.getByRole("button", { name: /Begin Exam|Please 
 const order = (paper: QuestionPaper) =>
   paper.flatMap((s) => s.sections.flatMap((c) => c.questions.map((q) => `${q.id}:${(q.options ?? []).join("|")}`)));
 
-// Mounting the whole screen takes a few seconds on a busy machine; the clock itself is faked.
-vi.setConfig({ testTimeout: 30_000 });
-
 beforeEach(() => {
   localStorage.clear();
   vi.useFakeTimers();
