@@ -12,46 +12,11 @@
 import { launchBrowser } from "../lib/browser.mjs";
 import { startStaticServer } from "../lib/staticServer.mjs";
 import { GALLERY } from "../lib/testRig.mjs";
+import { bigPaper, openExamScreen, percentile, seedBigPaper } from "../lib/bigPaper.mjs";
 
 const KEYSTROKES = Number(process.env.KEYSTROKES || 200);
 const OPENS = Number(process.env.OPENS || 7);
 const BLOCK = 25;
-
-function bigPaper() {
-  const essayHtml = "<p>" + "The quick brown fox jumps over the lazy dog. ".repeat(110) + "</p>";
-  const questions = [];
-  for (let i = 0; i < 200; i++) {
-    const essay = i % 2 === 1;
-    questions.push({
-      id: `q${i}`,
-      question: `<p>Question ${i}: explain <strong>something</strong> about topic ${i}.</p>`,
-      options: essay ? [] : ["A first option", "A second option", "A third option", "A fourth option"],
-      questionType: essay ? "ESSAY" : "MCQ",
-      points: 2,
-      compulsory: true,
-      section: `s${Math.floor(i / 20)}`,
-      difficulty: "MEDIUM",
-    });
-  }
-  const sections = Array.from({ length: 10 }, (_, c) => ({
-    id: `s${c}`,
-    name: `Section ${c + 1}`,
-    instructions: "<p>Answer all questions.</p>",
-    questions: questions.slice(c * 20, c * 20 + 20),
-  }));
-  const paper = [{ id: "p1", paper: "general paper", subject: { id: "sub", name: "English" }, sections }];
-  const responses = [
-    sections.map((s) =>
-      s.questions.map((q) => ({ subjectId: "p1", sectionId: s.id, id: q.id, answer: q.questionType === "ESSAY" ? essayHtml : "A first option" })),
-    ),
-  ];
-  return { paper, responses };
-}
-
-const percentile = (values, p) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-};
 
 // Marks each keydown and records, once the frame after it has painted, the whole latency and the
 // work part of it (without the idle gap between the end of input handling and that frame).
@@ -120,36 +85,18 @@ async function typeOnBoth(exam, floor, typedSoFar) {
   return { exam: await takeLatencies(exam), floor: await takeLatencies(floor) };
 }
 
-const { paper, responses } = bigPaper();
-const essayHtml = responses[0][0][1].answer;
+const { essayHtml } = bigPaper();
 const app = await startStaticServer();
 const gallery = await startStaticServer(process.env.CBT_E2E_GALLERY_DIST || GALLERY);
 const browser = await launchBrowser();
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  await context.addInitScript(
-    ({ paper, responses }) => {
-      if (location.pathname.includes("editor-floor")) return;
-      if (sessionStorage.getItem("bench-seeded")) return;
-      sessionStorage.setItem("bench-seeded", "1");
-      localStorage.setItem("token", "bench");
-      localStorage.setItem("student", JSON.stringify({ id: "st", firstName: "Bench", lastName: "Student", school: { name: "Bench School" } }));
-      localStorage.setItem("exam", JSON.stringify({ name: "Bench exam", type: "paper 1", sessionId: "bench-session", time: 7200, initialTime: 7200 }));
-      localStorage.setItem("time", "7200");
-      localStorage.setItem("questions", JSON.stringify(paper));
-      localStorage.setItem("responses", JSON.stringify(responses));
-    },
-    { paper, responses },
-  );
+  await seedBigPaper(context);
   const page = await context.newPage();
 
   const opens = [];
   for (let i = 0; i < OPENS; i++) {
-    const t0 = Date.now();
-    await page.goto(app.url + "/exam");
-    await page.locator(".question-block").first().waitFor();
-    await page.locator(".pallet-cell").nth(199).waitFor();
-    opens.push(Date.now() - t0);
+    opens.push(await openExamScreen(page, app.url));
   }
 
   await page.locator(".pallet-cell").nth(1).click();

@@ -15,7 +15,8 @@ import { Time } from "./clock/Time";
 import { useLiveOverrides } from "./live/useLiveOverrides";
 import type { Position } from "../../records/examRecords";
 import { effectiveSettings } from "../../records/settings";
-import { electiveNotice } from "./screen/answers";
+import { electiveNotice, hasWrittenQuestion } from "./screen/answers";
+import { prepareAnswerEditor } from "./screen/EssayAnswer";
 import { sectionLabel, subjectTabLabel } from "./screen/labels";
 import { findFirstAnswerablePosition, isForbidden, navigateQuestion, type NavigationRules } from "./screen/navigation";
 import { Pallet } from "./screen/Pallet";
@@ -63,6 +64,19 @@ export default function ExamScreen() {
   useEffect(() => {
     if (meta.sessionId && paper.length > 0 && responsesCount === 0) navigate("/briefing", { replace: true });
   }, [meta.sessionId, paper.length, responsesCount, navigate]);
+
+  // A paper with written questions fetches the answer editor once the screen is up and the browser
+  // has a moment, so the first written question usually finds it ready.
+  const needsEditor = hasWrittenQuestion(paper);
+  useEffect(() => {
+    if (!needsEditor) return;
+    if (typeof window.requestIdleCallback === "function") {
+      const idle = window.requestIdleCallback(prepareAnswerEditor, { timeout: 1000 });
+      return () => window.cancelIdleCallback(idle);
+    }
+    const timer = window.setTimeout(prepareAnswerEditor, 200);
+    return () => window.clearTimeout(timer);
+  }, [needsEditor]);
 
   // Answers a previous visit could not save are still owed to the server.
   useEffect(() => {

@@ -1,4 +1,4 @@
-import { render } from "@testing-library/react";
+import { render, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { RenderHTML, type HtmlSource } from "./RenderHTML";
 
@@ -28,10 +28,10 @@ describe("RenderHTML", () => {
       expect(shown("<p>x</p>", className).className).toBe(expected);
     });
 
-    it("draws the formulas of what it placed", () => {
+    it("draws the formulas of what it placed", async () => {
       const view = shown('<p>Half is <span data-type="inline-math" data-latex="\\frac{1}{2}"></span></p>');
       const element = view.querySelector("[data-latex]")!;
-      expect(element.querySelector(".katex .mfrac")).not.toBeNull();
+      await waitFor(() => expect(element.querySelector(".katex .mfrac")).not.toBeNull());
       expect(element.getAttribute("data-math-drawn")).toBe("\\frac{1}{2}");
     });
   });
@@ -56,10 +56,11 @@ describe("RenderHTML", () => {
   });
 
   describe("edge cases", () => {
-    it("keeps drawn formulas when redrawn with the same HTML, and replaces them when it changes", () => {
+    it("keeps drawn formulas when redrawn with the same HTML, and replaces them when it changes", async () => {
       const html = '<div data-latex="x^2"></div>';
       const { container, rerender } = render(<RenderHTML html={html} />);
       const before = container.querySelector("[data-latex]");
+      await waitFor(() => expect(before?.querySelector(".katex")).not.toBeNull());
       const drawing = before?.firstChild;
 
       rerender(<RenderHTML html={html} className="again" />);
@@ -70,23 +71,23 @@ describe("RenderHTML", () => {
       rerender(<RenderHTML html={'<div data-latex="y^3"></div>'} />);
       const changed = container.querySelector("[data-latex]");
       expect(changed).not.toBe(before);
-      expect(changed?.getAttribute("data-math-drawn")).toBe("y^3");
+      await waitFor(() => expect(changed?.getAttribute("data-math-drawn")).toBe("y^3"));
       expect(changed?.querySelector(".katex-display")).not.toBeNull();
     });
 
-    it("draws a formula whose stored HTML already carries a drawn marker and stale content", () => {
+    it("draws a formula whose stored HTML already carries a drawn marker and stale content", async () => {
       const element = shown('<span data-latex="x^2" data-math-drawn="x^2">stale</span>').querySelector("[data-latex]")!;
-      expect(element.textContent).not.toContain("stale");
+      await waitFor(() => expect(element.textContent).not.toContain("stale"));
       expect(element.querySelector(".katex")).not.toBeNull();
       expect(element.getAttribute("data-math-drawn")).toBe("x^2");
     });
 
-    it("places nothing new when a changed string sanitises to what is already shown", () => {
+    it("places nothing new when a changed string sanitises to what is already shown", async () => {
       const { container, rerender } = render(<RenderHTML html={'<span data-latex="z"></span>'} />);
       const before = container.querySelector("[data-latex]");
       rerender(<RenderHTML html={'<span data-latex="z" onclick="x()"></span>'} />);
       expect(container.querySelector("[data-latex]")).toBe(before);
-      expect(before?.getAttribute("data-math-drawn")).toBe("z");
+      await waitFor(() => expect(before?.getAttribute("data-math-drawn")).toBe("z"));
     });
   });
 
@@ -105,10 +106,10 @@ describe("RenderHTML", () => {
       expect(view.querySelector("script, b")).toBeNull();
     });
 
-    it("still sanitises and draws formulas", () => {
+    it("still sanitises and draws formulas", async () => {
       const view = shown('<p onclick="window.hit=1">Half <span data-type="inline-math" data-latex="\\frac{1}{2}"></span></p>', undefined, "editor");
       expect(view.querySelector("p")?.hasAttribute("onclick")).toBe(false);
-      expect(view.querySelector("[data-latex] .katex .mfrac")).not.toBeNull();
+      await waitFor(() => expect(view.querySelector("[data-latex] .katex .mfrac")).not.toBeNull());
     });
 
     it("the server's content is un-escaped as before: the same HTML from the server loses the b", () => {

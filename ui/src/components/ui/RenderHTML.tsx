@@ -1,13 +1,13 @@
 import "katex/dist/katex.min.css";
 import { useLayoutEffect, useRef } from "react";
 import { purify, unescapeMarkup } from "../../helpers/sanitise";
-import { renderMathIn } from "../../helpers/renderMath";
+import { drawFormulasIn } from "../../helpers/drawFormulas";
 import "../styles/ui/RenderHTML.css";
 
 /** Draws the formulas under `root` once its content is placed, and after every change of `html`. */
 export function useMathRendering(root: React.RefObject<Element | null>, html: string | null | undefined): void {
   useLayoutEffect(() => {
-    renderMathIn(root.current);
+    void drawFormulasIn(root.current);
   }, [root, html]);
 }
 

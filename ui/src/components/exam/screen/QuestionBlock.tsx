@@ -5,10 +5,8 @@ import { useAppDispatch, useAppSelector } from "../../../store/Store";
 import { Radio } from "../../ui/Radio";
 import { RenderHTML } from "../../ui/RenderHTML";
 import type { Position, Question } from "../../../records/examRecords";
-import { isAnswered } from "./answers";
+import { isAnswered, isObjectiveType } from "./answers";
 import { EssayAnswer } from "./EssayAnswer";
-
-const OBJECTIVE_TYPES = new Set(["MCQ", "TRUE_FALSE"]);
 
 export interface FlagState {
   openFor: string | null;
@@ -72,7 +70,7 @@ export const QuestionBlock = memo(function QuestionBlock(props: QuestionBlockPro
         <RenderHTML html={question.question} className="question-text" id={textId} />
         {question.image && <img src={question.image} alt="question illustration" className="question-image" />}
       </div>
-      {OBJECTIVE_TYPES.has(question.questionType) ? (
+      {isObjectiveType(question.questionType) ? (
         <div className="question-options" role="radiogroup" aria-labelledby={`${titleId} ${textId}`}>
           {(question.options ?? []).map((option, i) => (
             <Radio

@@ -1,5 +1,15 @@
 import type { QuestionPaper, ResponseEntry, Responses, Section } from "../../../records/examRecords";
 
+const OBJECTIVE_TYPES = new Set(["MCQ", "TRUE_FALSE"]);
+
+/** Whether a question is answered by choosing an option; every other kind is written. */
+export const isObjectiveType = (questionType: string | null | undefined): boolean => OBJECTIVE_TYPES.has(questionType ?? "");
+
+/** Whether any question of the paper is answered in writing (and so needs the answer editor). */
+export function hasWrittenQuestion(paper: QuestionPaper | null | undefined): boolean {
+  return (paper ?? []).some((s) => (s.sections ?? []).some((c) => (c.questions ?? []).some((q) => !isObjectiveType(q.questionType))));
+}
+
 const FORMULA_WITH_SOURCE = /data-latex="[^"]*\S[^"]*"/;
 
 /**
