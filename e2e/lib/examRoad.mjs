@@ -206,9 +206,11 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   let essayAt = -1;
   for (let i = 1; i <= cells && essayAt < 0; i++) {
     await driver.click(`(//*[contains(@class, 'pallet-cell')])[${i}]`);
-    if (await driver.eval("return !!document.querySelector('.ProseMirror')")) essayAt = i;
+    if (await driver.eval("return !!document.querySelector('.question-block .answer-pending, .question-block .rte-wrap')")) essayAt = i;
   }
   assert.ok(essayAt > 0, "the paper has a written question");
+  // The editor's code may still be on its way when the question appears.
+  await driver.waitFor("the answer editor", "return !!document.querySelector('.ProseMirror')");
   const essay = essayPlan();
   await driver.click(".ProseMirror");
   await driver.waitFor("the editor's focus", "return document.activeElement?.classList.contains('ProseMirror')");

@@ -64,9 +64,24 @@ export async function serverSession(serverUrl, studentId, examType) {
   return data.existingSession;
 }
 
-/** Moves to the first written question through the pallet. */
+/**
+ * Whether the question shown is a written one. Its editor's code may still be on the way when the
+ * question appears, so this waits for the editor: the caller can click and type straight after.
+ */
+export async function writtenQuestionShown(page) {
+  if (!(await page.locator(".question-block .answer-pending, .question-block .rte-wrap").count())) return false;
+  await page.locator(".question-block .ProseMirror").first().waitFor();
+  return true;
+}
+
+/** Moves to the first written question through the pallet; its editor is ready after. */
 export async function toFirstEssay(page) {
-  await toFirstQuestionWith(page, ".ProseMirror", "a written question");
+  const cells = page.locator(".pallet-cell");
+  for (let i = 0; i < (await cells.count()); i++) {
+    await cells.nth(i).click();
+    if (await writtenQuestionShown(page)) return;
+  }
+  throw new Error("the paper has no written question");
 }
 
 /** Moves through the pallet to the first question showing `selector`; `what` names it in the error. */

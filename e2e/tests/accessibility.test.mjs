@@ -141,6 +141,7 @@ describe("WCAG 2.1 AA audit of every screen", () => {
 
     // Options that are formulas alone are named by what the typesetter draws.
     await toFirstQuestionWith(page, ".question-options label [data-latex]", "option drawn as a formula");
+    await page.locator(".question-options label [data-latex] .katex").first().waitFor();
     await audit("exam, options drawn as formulas", failures);
 
     await toFirstEssay(page);

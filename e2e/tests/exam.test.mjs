@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
-import { enterPaper, serverSession, signInThroughScreen } from "../lib/flows.mjs";
+import { enterPaper, serverSession, signInThroughScreen, writtenQuestionShown } from "../lib/flows.mjs";
 import { useTestRig } from "../lib/testRig.mjs";
 
 const SHOTS = new URL("../screenshots/", import.meta.url).pathname;
@@ -55,7 +55,7 @@ describe("one question per page", () => {
       let essayAt = -1;
       for (let i = 0; i < count && essayAt < 0; i++) {
         await cells.nth(i).click();
-        if (await page.locator(".ProseMirror").count()) essayAt = i;
+        if (await writtenQuestionShown(page)) essayAt = i;
       }
       assert.ok(essayAt >= 0, "the paper has a written question");
       await page.locator(".ProseMirror").click();
@@ -123,6 +123,56 @@ describe("whole-section page without going back", () => {
       assert.equal(await sectionTabs.first().isDisabled(), true);
       await page.locator(".exam-elective").waitFor();
       assert.match(await page.locator(".exam-elective").textContent(), /^This section has \d+ elective questions — you only need to answer \d+; your best \d+ scores will count\.$/);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe("the answer box of a written question", () => {
+  // A paper whose first question is answered by choice, so the editor's code is not needed to open
+  // it; the second is written. The student is mid-exam on this computer.
+  const question = (id, questionType, options) => ({ id, question: `<p>Question ${id}</p>`, options, questionType, points: 1, compulsory: true, section: "s1" });
+  const paper = [{ id: "p1", paper: "general paper", subject: { id: "sub", name: "English" }, sections: [
+    { id: "s1", name: "Section 1", instructions: "", questions: [question("q1", "MCQ", ["yes", "no"]), question("q2", "ESSAY", [])] },
+  ] }];
+  const storage = {
+    token: "typing-at-once",
+    student: JSON.stringify({ id: "st", firstName: "Ada", lastName: "Obi", school: { name: "School" } }),
+    exam: JSON.stringify({ name: "Exam", type: "paper 1", sessionId: "typing-at-once", time: 3600, initialTime: 3600 }),
+    time: "3600",
+    questions: JSON.stringify(paper),
+    responses: JSON.stringify([[[{ subjectId: "p1", sectionId: "s1", id: "q1", answer: "" }, { subjectId: "p1", sectionId: "s1", id: "q2", answer: "" }]]]),
+  };
+
+  it("is not editable while the editor's code is on its way, and takes every key typed the moment the editor shows", async () => {
+    const { context, page } = await openPage(rig.browser, { storage, origin: rig.app.url });
+    try {
+      // The editor's code is held back until released, as on a slow computer.
+      let release;
+      const held = new Promise((resolve) => (release = resolve));
+      await page.route(/\/static\/js\/TextEditor-[^/]*\.js$/, async (route) => {
+        await held;
+        await route.continue();
+      });
+      await page.goto(rig.app.url + "/exam");
+      await page.locator(".question-options").waitFor();
+
+      await page.locator(".pallet-cell").nth(1).click();
+      const pending = page.locator(".question-block .answer-pending");
+      await pending.waitFor();
+      assert.equal(await pending.getAttribute("aria-busy"), "true");
+      assert.equal(await page.locator(".question-block [contenteditable], .question-block textarea, .question-block input").count(), 0, "an input stood where the editor was loading");
+      await page.screenshot({ path: `${SHOTS}exam-answer-box-pending.png` });
+
+      release();
+      const text = "Typed the moment the box appeared.";
+      await page.locator(".question-block .ProseMirror").click();
+      await page.keyboard.type(text);
+      assert.equal(await page.locator(".question-block .ProseMirror").innerText(), text);
+      const unsaved = await page.evaluate(() => localStorage.getItem("unsavedAnswers:typing-at-once"));
+      assert.equal(JSON.parse(unsaved).q2, `<p>${text}</p>`);
+      await page.screenshot({ path: `${SHOTS}exam-answer-box-ready.png` });
     } finally {
       await context.close();
     }

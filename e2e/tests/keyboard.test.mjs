@@ -8,6 +8,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
+import { writtenQuestionShown } from "../lib/flows.mjs";
 import { invigilate } from "../lib/invigilator.mjs";
 import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 
@@ -175,7 +176,7 @@ describe("the keyboard alone", () => {
 
       // The pallet: Tab to the first written question's cell; Enter goes there.
       await tabTo(page, focusIs(".pallet-cell"));
-      for (let i = 0; i < 20 && !(await page.locator(".question-block .ProseMirror").count()); i++) {
+      for (let i = 0; i < 20 && !(await writtenQuestionShown(page)); i++) {
         await tabTo(page, focusIs(".pallet-cell:not(.current)"), { max: 3 });
         await page.keyboard.press("Enter");
       }

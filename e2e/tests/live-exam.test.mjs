@@ -11,7 +11,7 @@ import { after, describe, it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
 import { invigilate as invigilateOn } from "../lib/invigilator.mjs";
 import { graphql, signIn } from "../lib/graphql.mjs";
-import { skipExamGuide } from "../lib/flows.mjs";
+import { skipExamGuide, writtenQuestionShown } from "../lib/flows.mjs";
 import { E2E_ADMIN_TOKEN, E2E_SERVER_PORT, startReferenceServer } from "../lib/referenceServer.mjs";
 import { useTestRig } from "../lib/testRig.mjs";
 
@@ -128,7 +128,7 @@ async function goToWrittenQuestion(page) {
   const count = await cells.count();
   for (let i = 0; i < count; i++) {
     await cells.nth(i).click();
-    if (await page.locator(".ProseMirror").count()) return;
+    if (await writtenQuestionShown(page)) return;
   }
   assert.fail("the paper has no written question");
 }

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
-import { enterPaper, serverSession, signInThroughScreen } from "../lib/flows.mjs";
+import { enterPaper, serverSession, signInThroughScreen, writtenQuestionShown } from "../lib/flows.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
 import { useTestRig } from "../lib/testRig.mjs";
 
@@ -29,7 +29,7 @@ const localAnswers = (page) =>
  */
 async function answerHere(page, text) {
   const before = await localAnswers(page);
-  const editor = (await page.locator(".ProseMirror").count()) > 0;
+  const editor = await writtenQuestionShown(page);
   if (editor) {
     await page.locator(".ProseMirror").click();
     await page.keyboard.press("End");

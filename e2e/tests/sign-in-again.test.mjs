@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
-import { enterPaper, serverSession, signInThroughScreen } from "../lib/flows.mjs";
+import { enterPaper, serverSession, signInThroughScreen, writtenQuestionShown } from "../lib/flows.mjs";
 import { E2E_ADMIN_TOKEN } from "../lib/referenceServer.mjs";
 import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 
@@ -63,7 +63,7 @@ describe("a sign-in revoked during the exam", () => {
       const cells = page.locator(".pallet-cell");
       for (let i = 0; i < (await cells.count()); i++) {
         await cells.nth(i).click();
-        if (await page.locator(".ProseMirror").count()) break;
+        if (await writtenQuestionShown(page)) break;
       }
       await page.locator(".ProseMirror").click();
       await page.keyboard.type("Typed after the sign-in ended.");
