@@ -66,15 +66,16 @@ export default function ExamScreen() {
   }, [meta.sessionId, paper.length, responsesCount, navigate]);
 
   // A paper with written questions fetches the answer editor once the screen is up and the browser
-  // has a moment, so the first written question usually finds it ready.
+  // is idle (after a second where the engine cannot tell), so the first written question usually
+  // finds it ready without the fetch competing with the screen's own start.
   const needsEditor = hasWrittenQuestion(paper);
   useEffect(() => {
     if (!needsEditor) return;
     if (typeof window.requestIdleCallback === "function") {
-      const idle = window.requestIdleCallback(prepareAnswerEditor, { timeout: 1000 });
+      const idle = window.requestIdleCallback(prepareAnswerEditor);
       return () => window.cancelIdleCallback(idle);
     }
-    const timer = window.setTimeout(prepareAnswerEditor, 200);
+    const timer = window.setTimeout(prepareAnswerEditor, 1000);
     return () => window.clearTimeout(timer);
   }, [needsEditor]);
 
