@@ -65,13 +65,14 @@ async function profileOnce(browser, build) {
     await cdp.send("Tracing.start", { categories: "devtools.timeline,v8,disabled-by-default-devtools.timeline", transferMode: "ReportEvents" });
     await cdp.send("Profiler.start");
     const took = await openExamScreen(page, app.url);
+    // The script fetched by the time the screen was shown (what is fetched later does not count).
+    const bytes = await page.evaluate(() =>
+      performance.getEntriesByType("resource").filter((r) => r.name.endsWith(".js")).map((r) => [r.name.split("/").pop(), r.decodedBodySize]),
+    );
     const { profile: cpuProfile } = await cdp.send("Profiler.stop");
     await cdp.send("Tracing.end");
     await traced;
     const metrics = Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
-    const bytes = await page.evaluate(() =>
-      performance.getEntriesByType("resource").filter((r) => r.name.endsWith(".js")).map((r) => [r.name.split("/").pop(), r.decodedBodySize]),
-    );
 
     console.log(`${build}: one opening ${took} ms (load average ${load()})`);
     console.log("  browser counters for the page's life:");
@@ -81,7 +82,7 @@ async function profileOnce(browser, build) {
     console.log(`    JSHeapUsedSize        ${(metrics.JSHeapUsedSize / 1e6).toFixed(1)} MB`);
     console.log("  trace, summed by event:");
     for (const [name, t] of traceTotals(events).slice(0, 12)) console.log(`    ${name.padEnd(30)}${ms(t)}`);
-    console.log("  script loaded:");
+    console.log("  script fetched by the time the screen was shown:");
     for (const [name, size] of bytes) console.log(`    ${name.padEnd(40)}${(size / 1024).toFixed(0).padStart(6)} KB`);
     console.log("  sampled self time by file:");
     const file = (f) => (f.url ? basename(f.url) : `(${f.functionName || "native"})`);
