@@ -1,8 +1,9 @@
 // The exam at 200 % text size in a 1366 × 768 window, the text size set the way a browser's own
 // setting sets it (the default font size, which the root's rem and the em media queries follow).
-// On both page layouts, with the pallet, the hand-in dialog, the calculator, the notes pad and the
-// maths dialog, every control must be reachable: scrolled into view only through boxes the student
-// can scroll, inside the window, not covered by anything else, and with its text inside it.
+// On the briefing and both page layouts, with the pallet, the hand-in dialog, the calculator, the
+// notes pad and the maths dialog, every control must be reachable: scrolled into view only through
+// boxes the student can scroll, inside the window, not covered by anything else, and with its text
+// inside it. Within the briefing, the tool windows and the dialogs no text may be cut off either.
 // Screenshots of every state land in e2e/screenshots/text-200-*.png.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
@@ -23,19 +24,32 @@ before(async () => {
 after(() => context?.close());
 
 /**
- * Every control inside `scope` (the whole page when null) that the student could use, each scrolled
- * into view in turn; returns what keeps any of them out of reach.
+ * Every control inside `scope` (the whole page when null; a selector list checks each part it
+ * matches) that the student could use, each scrolled into view in turn; returns what keeps any of
+ * them out of reach, and within a scope any text cut off by a box that cannot be scrolled.
  */
 function controlsOutOfReach(scope) {
-  const root = scope ? document.querySelector(scope) : document.body;
-  if (!root) return [`${scope} is not on the page`];
+  const roots = scope ? [...document.querySelectorAll(scope)] : [document.body];
+  if (roots.length === 0) return [`${scope} is not on the page`];
   const describe = (el) => {
     const name = el.getAttribute("aria-label") || el.textContent.trim().replace(/\s+/g, " ").slice(0, 40) || el.getAttribute("placeholder") || el.id;
     return `${el.tagName.toLowerCase()}${el.className && typeof el.className === "string" ? "." + el.className.trim().split(/\s+/).join(".") : ""} "${name}"`;
   };
   const scrollable = (overflow) => overflow === "auto" || overflow === "scroll";
   const problems = [];
-  const controls = root.querySelectorAll('button, input, select, textarea, a[href], [contenteditable="true"]');
+  // Text cut off: a line ended with an ellipsis, or words hidden past the edge of a box that has no
+  // scroll bar. (The whole page is left out: the exam header cuts a long school name on purpose.)
+  if (scope) {
+    for (const el of roots.flatMap((root) => [root, ...root.querySelectorAll("*")])) {
+      const ownText = [...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim());
+      if (!ownText || el.getClientRects().length === 0) continue;
+      const s = getComputedStyle(el);
+      const cutX = !scrollable(s.overflowX) && s.overflowX !== "visible" && el.scrollWidth > el.clientWidth + 1;
+      const cutY = !scrollable(s.overflowY) && s.overflowY !== "visible" && el.scrollHeight > el.clientHeight + 1;
+      if (cutX || cutY) problems.push(`${describe(el)}: its text is cut off (${el.scrollWidth}×${el.scrollHeight} in ${el.clientWidth}×${el.clientHeight})`);
+    }
+  }
+  const controls = roots.flatMap((root) => [...root.querySelectorAll('button, input, select, textarea, a[href], [contenteditable="true"]')]);
   for (const el of controls) {
     if (el.closest("[inert]") || el.getClientRects().length === 0 || getComputedStyle(el).visibility === "hidden") continue;
     el.scrollIntoView({ block: "center", inline: "center", behavior: "instant" });
@@ -105,7 +119,7 @@ describe("200 % text size at 1366 × 768", () => {
   it("Paper 1, one question per page: a choice, a written answer, the tools, the maths dialog and the hand-in dialog", async () => {
     const failures = [];
     await signInThroughScreen(page, rig.app.url, "CRA/2026/001");
-    await enterPaper(page, "Paper 1");
+    await enterPaper(page, "Paper 1", { beforeBegin: () => checkReachable(failures, "briefing", ".briefing") });
     await checkReachable(failures, "paper-1-choice");
 
     await toFirstEssay(page);
@@ -125,7 +139,8 @@ describe("200 % text size at 1366 × 768", () => {
     for (const [tool, region] of [["Calculator", "Scientific Calculator"], ["Notes", "Notes"]]) {
       await page.getByRole("button", { name: `Open ${tool}` }).click();
       await page.getByRole("region", { name: region }).waitFor();
-      await checkReachable(failures, tool.toLowerCase(), `.tool-window[aria-label="${region}"]`);
+      // The window, and the header's toggle buttons it must leave uncovered.
+      await checkReachable(failures, tool.toLowerCase(), `.tool-window[aria-label="${region}"], .tool-toggle`);
       await page.getByRole("button", { name: `Close ${tool}`, exact: true }).click();
       await page.getByRole("region", { name: region }).waitFor({ state: "detached" });
     }

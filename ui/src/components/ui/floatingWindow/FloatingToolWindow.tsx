@@ -8,7 +8,7 @@ import { Rnd, type Props as RndProps } from "react-rnd";
 import { safeLocalStorage } from "../../../helpers/SafeJSONParse";
 import "../../styles/ui/tools/FloatingToolWindow.css";
 import { CloseToolIcon, MoveIcon } from "./toolIcons";
-import { clampToolLayout, restoreToolLayout, sameToolLayout, type ToolLayout, type Viewport } from "./toolLayout";
+import { clampToolLayout, restoreToolLayout, sameToolLayout, toolTextScale, type ToolLayout, type Viewport } from "./toolLayout";
 
 // The window pressed or opened last lies above the other one.
 let frontTool: string | null = null;
@@ -24,6 +24,7 @@ function subscribeStack(listener: () => void) {
 }
 
 const viewport = (): Viewport => ({ width: window.innerWidth, height: window.innerHeight });
+const textScale = (): number => toolTextScale(parseFloat(getComputedStyle(document.documentElement).fontSize));
 
 function storeLayout(key: string, layout: ToolLayout) {
   try {
@@ -42,7 +43,8 @@ export interface FloatingToolWindowProps {
   open: boolean;
   /** Local-storage key of the window's layout, also the window's name for stacking. */
   storageKey: string;
-  defaultLayout: (viewport: Viewport) => ToolLayout;
+  /** The place of a window never moved, for the application window's size and the text size (1 at 16 px). */
+  defaultLayout: (viewport: Viewport, textScale: number) => ToolLayout;
   /** After the application window is resized: store the clamped layout always, or only when it moved. */
   storeAfterViewportResize: "always" | "whenChanged";
   /** Plays the opening movement backwards on closing; otherwise the window goes at once. */
@@ -87,7 +89,7 @@ function ToolFrame({
 }: FloatingToolWindowProps) {
   const [layout, setLayout] = useState<ToolLayout>(() => {
     const size = viewport();
-    const stored = restoreToolLayout(safeLocalStorage()?.getItem(storageKey) ?? null, defaultLayout(size));
+    const stored = restoreToolLayout(safeLocalStorage()?.getItem(storageKey) ?? null, defaultLayout(size, textScale()));
     return clampToolLayout(stored, size);
   });
 

@@ -3,6 +3,7 @@ import {
   calculatorDefaultLayout,
   clampToolLayout,
   notesDefaultLayout,
+  toolTextScale,
   restoreToolLayout,
   toolLayoutPixels,
   type ToolLayout,
@@ -69,10 +70,25 @@ describe("clampToolLayout", () => {
 
 describe("default layouts", () => {
   it.each([
-    ["calculator at 1366 × 768", calculatorDefaultLayout, { x: 956, y: 248, width: 300, height: 500 }],
-    ["notes at 1366 × 768", notesDefaultLayout, { x: 866, y: 268, width: 400, height: 500 }],
-  ])("%s", (_name, layoutFor, expected) => {
-    expect(layoutFor({ width: 1366, height: 768 })).toEqual(expected);
+    ["calculator at 1366 × 768", calculatorDefaultLayout, [1366, 768], 1, { x: 956, y: 248, width: 300, height: 500 }],
+    ["notes at 1366 × 768", notesDefaultLayout, [1366, 768], 1, { x: 866, y: 268, width: 400, height: 500 }],
+    // Twice as wide, and as tall as the room under the 112 px header allows.
+    ["calculator at 1366 × 768, text at 200 %", calculatorDefaultLayout, [1366, 768], 2, { x: 546, y: 112, width: 600, height: 616 }],
+    ["notes at 1366 × 768, text at 200 %", notesDefaultLayout, [1366, 768], 2, { x: 366, y: 112, width: 800, height: 656 }],
+    ["calculator at 1920 × 1080, text at 150 %", calculatorDefaultLayout, [1920, 1080], 1.5, { x: 1305, y: 300, width: 450, height: 750 }],
+    // No room to grow: the height of the default text size, which the clamp then brings inside.
+    ["notes at 1024 × 480, text at 200 %", notesDefaultLayout, [1024, 480], 2, { x: 24, y: -20, width: 800, height: 500 }],
+  ] as const)("%s", (_name, layoutFor, [width, height], textScale, expected) => {
+    expect(layoutFor({ width, height }, textScale)).toEqual(expected);
+  });
+
+  it.each([
+    ["the default 16 px", 16, 1],
+    ["32 px", 32, 2],
+    ["a root size that does not parse", NaN, 1],
+    ["no size", 0, 1],
+  ])("text scale of %s", (_name, px, scale) => {
+    expect(toolTextScale(px)).toBe(scale);
   });
 
   it("on a small window the default is brought inside by the clamp", () => {

@@ -62,18 +62,45 @@ export function sameToolLayout(a: ToolLayout, b: ToolLayout): boolean {
   return a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
 }
 
-/** The calculator's place before it was ever moved: near the bottom right corner, 300 × 500. */
-export const calculatorDefaultLayout = (viewport: Viewport): ToolLayout => ({
-  x: viewport.width - 410,
-  y: viewport.height - 520,
-  width: 300,
-  height: 500,
-});
+/**
+ * How many times larger the page's text is than the 16 px it is designed at: the root's font size
+ * over 16, as a browser's text-size setting makes it; 1 when the size cannot be read.
+ */
+export function toolTextScale(rootFontSizePx: number): number {
+  return Number.isFinite(rootFontSizePx) && rootFontSizePx > 0 ? rootFontSizePx / 16 : 1;
+}
 
-/** The notes pad's place before it was ever moved: near the bottom right corner, 400 × 500. */
-export const notesDefaultLayout = (viewport: Viewport): ToolLayout => ({
-  x: viewport.width - 500,
-  y: viewport.height - 500,
-  width: 400,
-  height: 500,
-});
+/** Height of the exam screen's header in rem, which holds the tools' toggle buttons. */
+const EXAM_HEADER_REM = 3.5;
+
+/**
+ * A tool's place before it was ever moved, `size` at the default text size with `margin` left to
+ * the right and bottom edges of the application window. At a larger text size the window, and its
+ * margins, grow with the text so that what it holds still fits; the height grows only as far as the
+ * room under the exam screen's header, so that the header's toggle buttons stay uncovered, and
+ * never below the size at the default text size.
+ */
+function toolDefaultLayout(
+  viewport: Viewport,
+  textScale: number,
+  size: { width: number; height: number },
+  margin: { right: number; bottom: number },
+): ToolLayout {
+  const width = size.width * textScale;
+  const room = viewport.height - (EXAM_HEADER_REM * 16 + margin.bottom) * textScale;
+  const height = Math.max(size.height, Math.min(size.height * textScale, room));
+  return {
+    x: viewport.width - margin.right * textScale - width,
+    y: viewport.height - margin.bottom * textScale - height,
+    width,
+    height,
+  };
+}
+
+/** The calculator's place before it was ever moved: near the bottom right corner, 300 × 500 at the default text size. */
+export const calculatorDefaultLayout = (viewport: Viewport, textScale = 1): ToolLayout =>
+  toolDefaultLayout(viewport, textScale, { width: 300, height: 500 }, { right: 110, bottom: 20 });
+
+/** The notes pad's place before it was ever moved: near the bottom right corner, 400 × 500 at the default text size. */
+export const notesDefaultLayout = (viewport: Viewport, textScale = 1): ToolLayout =>
+  toolDefaultLayout(viewport, textScale, { width: 400, height: 500 }, { right: 100, bottom: 0 });
