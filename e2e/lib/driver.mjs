@@ -52,6 +52,8 @@ export function playwrightDriver(page) {
   const driver = {
     engine: "chromium",
     eval: (script, ...args) => page.evaluate(`(function () { ${script} }).apply(null, ${JSON.stringify(args)})`),
+    /** A script that returns a promise, resolved to its value. */
+    evalAsync: (script, ...args) => driver.eval(script, ...args),
     waitFor: (what, script, args = [], options) => waitUntil(driver, what, script, args, options),
     click: (selector) => locate(selector).click(),
     /** Chooses the option labelled `label` in the select at `selector`. */
@@ -139,6 +141,20 @@ export function seleniumDriver(session) {
   const driver = {
     engine: "webkit",
     eval: (script, ...args) => session.executeScript(script, ...args),
+    // Through WebDriver's asynchronous script, whose callback is the last argument; a rejection
+    // comes back as a value and is thrown here, with the page's message.
+    async evalAsync(script, ...args) {
+      await session.manage().setTimeouts({ script: 120000 });
+      const answer = await session.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         Promise.resolve()
+           .then(() => (function () { ${script} }).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
+           .then((value) => done({ value }), (error) => done({ error: String(error && error.stack || error) }));`,
+        ...args,
+      );
+      if (answer.error) throw new Error(`in the page: ${answer.error}`);
+      return answer.value;
+    },
     waitFor: (what, script, args = [], options) => waitUntil(driver, what, script, args, options),
     click: async (selector) => (await find(selector)).click(),
     type: async (selector, text) => (await find(selector)).sendKeys(text),

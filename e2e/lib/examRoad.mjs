@@ -6,11 +6,18 @@
 // a comment; the autosave reaching the server; a reload keeping every answer; the hand-in; the
 // result and its review. Every screen is shot as `<prefix>-<screen>.png`.
 //
+// On the way each screen a student meets (sign-in, dashboard, briefing, the exam on both page
+// layouts, the pause overlay, the result) gets the WCAG 2.1 AA audit, in whichever engine walks the
+// road; and Tab from the exam's heading must reach the options, then the pallet, with a visible
+// focus on every stop. A walk reports all the screens' violations together at its end.
+//
 // Along the road the page's history calls are counted (the engine allows 100 `pushState` and
 // `replaceState` calls together per 10 seconds), and the crash screen must never show.
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
+import { auditScreen, formatViolations } from "./axe.mjs";
 import { serverSession } from "./flows.mjs";
+import { FOCUS_STATE } from "./focus.mjs";
 
 const CRASH = "Something went wrong";
 const FLAGGED = "Thanks — this question has been flagged for your teacher to review.";
@@ -42,6 +49,43 @@ const onScreen = (path) => [
 
 const waitOnScreen = (driver, path, timeout) => driver.waitFor(`the ${path} screen`, ...onScreen(path), { timeout });
 
+// Screens and windows fade and slide in; the audit reads colours as drawn, so it waits for them.
+const SETTLE = `return Promise.all(document.getAnimations().filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity).map((a) => a.finished)).catch(() => null).then(() => true);`;
+
+/**
+ * An auditor for one walk: `audit(screen)` audits what the driver shows now and keeps the
+ * violations under the screen's name; `assertClean()` fails with all of them.
+ */
+function screenAuditor(driver) {
+  const failures = [];
+  return {
+    async audit(screen) {
+      await driver.evalAsync(SETTLE);
+      const violations = await auditScreen(driver);
+      if (violations.length) failures.push(`${screen} (${driver.engine}):\n${formatViolations(violations)}`);
+    },
+    assertClean() {
+      assert.equal(failures.length, 0, `WCAG 2.1 AA violations\n\n${failures.join("\n\n")}`);
+    },
+  };
+}
+
+/**
+ * Presses Tab until `selector` matches the focused element; every stop on the way must show a
+ * focus ring. Returns the stops, or fails after `max` presses.
+ */
+async function tabTo(driver, selector, { max = 40 } = {}) {
+  const stops = [];
+  for (let i = 0; i < max; i++) {
+    await driver.press("Tab");
+    const state = await driver.eval(FOCUS_STATE);
+    stops.push(state.at);
+    assert.ok(state.ring, `no visible focus on ${state.at} (after ${stops.join(" → ")})`);
+    if (await driver.eval("return !!document.activeElement?.matches(arguments[0])", selector)) return stops;
+  }
+  throw new Error(`Tab never reached ${selector}; passed ${stops.join(" → ")}`);
+}
+
 /** Signs `studentId` in through the sign-in screen; `onForm` runs once the form shows, `onGuide` once the guide does. */
 export async function signIn(driver, studentId, { onForm, onGuide } = {}) {
   await driver.waitFor("the sign-in form", "return !!document.querySelector('#studentId')");
@@ -64,7 +108,7 @@ export async function signIn(driver, studentId, { onForm, onGuide } = {}) {
  * wait is not over, the countdown) to the exam screen; `shot`, if given, names the briefing's
  * screenshots.
  */
-export async function beginPaper(driver, paperLabel, shot) {
+export async function beginPaper(driver, paperLabel, shot, { onBriefing } = {}) {
   await driver.choose("//select[contains(@class, 'dashboard-select')]", paperLabel);
   const startButton = "//button[contains(normalize-space(), 'Start Test') or contains(normalize-space(), 'Resume Test')]";
   await driver.waitFor("the start button", "return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue?.disabled === false", [startButton]);
@@ -72,6 +116,7 @@ export async function beginPaper(driver, paperLabel, shot) {
   await waitOnScreen(driver, "/briefing");
   await driver.waitFor("the briefing", "return !!document.querySelector('.briefing-begin')");
   if (shot) await driver.screenshot(shot("briefing"));
+  await onBriefing?.();
   await driver.click(".briefing-confirm input");
   for (let tries = 0; ; tries++) {
     await driver.waitFor("Begin to be enabled", "return document.querySelector('.briefing-begin')?.disabled === false", [], { timeout: 40000 });
@@ -128,6 +173,7 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
     assert.ok(!text.includes(CRASH), `the crash screen showed ${where}`);
   };
   const waitOn = (path, timeout) => waitOnScreen(driver, path, timeout);
+  const { audit, assertClean } = screenAuditor(driver);
 
   // Sign-in.
   await start();
@@ -135,10 +181,12 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
     onForm: async () => {
       await count();
       await driver.screenshot(shot("sign-in"));
+      await audit("sign-in");
     },
     onGuide: () => driver.screenshot(shot("guide")),
   });
   await driver.screenshot(shot("dashboard"));
+  await audit("dashboard");
 
   // The paper selector flipped with the arrow keys, fast: every change redraws the dashboard.
   await driver.eval("document.querySelector('.dashboard-select').focus(); return true");
@@ -160,9 +208,17 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   await noCrash("after back steps");
 
   // Paper 1 (one question per page): the briefing's wait and countdown.
-  await beginPaper(driver, "Paper 1", shot);
+  await beginPaper(driver, "Paper 1", shot, { onBriefing: () => audit("briefing") });
   await peak("up to the exam");
   await driver.screenshot(shot("exam"));
+  await audit("exam, one question per page");
+
+  // The exam's heading has the focus on arrival; Tab goes from it to the options, then on to the
+  // pallet, and every stop shows where the focus is.
+  assert.equal((await driver.eval(FOCUS_STATE)).name, "Question 1", "the exam's heading has the focus on arrival");
+  await tabTo(driver, ".question-options input[type=radio]");
+  await tabTo(driver, ".pallet-cell");
+  await driver.screenshot(shot("exam-pallet-focus"));
 
   // An arrow key held for 15 seconds (25 presses a second) walks the paper to its end and stays.
   const cells = await driver.eval("return document.querySelectorAll('.pallet-cell').length");
@@ -317,6 +373,7 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   }
   await driver.waitFor("the result", "return !!document.querySelector('[data-screen=\"Result\"]')");
   await driver.screenshot(shot("result"));
+  await audit("result");
   assert.equal((await serverSession(serverUrl, studentId, "type-paper-1")).status, "SUBMITTED");
 
   // The review: the "Not answered" filter is chosen on a click.
@@ -327,6 +384,7 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
   await driver.screenshot(shot("result-review"));
   await noCrash("on the result");
   await peak("on the result");
+  assertClean();
   return figures;
 }
 
@@ -340,12 +398,14 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
  */
 export async function walkInvigilatedPaper(driver, { serverUrl, shot, studentId = "CRA/2026/002", start, restart, invigilate }) {
   const figures = {};
+  const { audit, assertClean } = screenAuditor(driver);
   await start();
   await signIn(driver, studentId);
   await beginPaper(driver, "Paper 2", (name) => shot(`paper2-${name}`));
   const blocks = await driver.eval("return document.querySelectorAll('.question-block').length");
   assert.ok(blocks > 1, `the whole section shows on one page (${blocks} question shown)`);
   await driver.screenshot(shot("paper2-exam"));
+  await audit("exam, a whole section per page");
 
   // An option in the section, carried to the server by the autosave.
   const option = await driver.eval("return document.querySelector('.question-block .question-options input[type=radio]').value");
@@ -384,6 +444,7 @@ export async function walkInvigilatedPaper(driver, { serverUrl, shot, studentId 
   await invigilate(sessionId, "pause");
   await driver.waitFor("the pause overlay", "return document.querySelector('#overlay')?.textContent.includes('Assessment Paused')");
   await driver.screenshot(shot("paper2-paused"));
+  await audit("pause overlay");
   await invigilate(sessionId, "resume");
   await driver.waitFor("the pause lifted", "return !document.querySelector('#overlay')?.textContent.includes('Assessment Paused')");
 
@@ -407,6 +468,7 @@ export async function walkInvigilatedPaper(driver, { serverUrl, shot, studentId 
   const handedIn = await serverSession(serverUrl, studentId, "type-paper-2");
   assert.equal(handedIn.status, "SUBMITTED");
   assert.ok(handedIn.responses.some((r) => r.answer === option), "the hand-in kept the option");
+  assertClean();
   return figures;
 }
 

@@ -8,6 +8,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
+import { focusState } from "../lib/focus.mjs";
 import { writtenQuestionShown } from "../lib/flows.mjs";
 import { invigilate } from "../lib/invigilator.mjs";
 import { SHOTS, useTestRig } from "../lib/testRig.mjs";
@@ -15,23 +16,7 @@ import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 const rig = useTestRig();
 
 /** The focused element as the test reads it: a short description, and whether a ring shows. */
-function focusState(page) {
-  return page.evaluate(() => {
-    const el = document.activeElement;
-    if (!el || el === document.body) return { at: "body", ring: false };
-    const drawn = (node) => {
-      const s = getComputedStyle(node);
-      return (s.outlineStyle !== "none" && parseFloat(s.outlineWidth) > 0) || s.boxShadow !== "none";
-    };
-    const frame = el.closest(".cbt-field");
-    const name = el.getAttribute("aria-label") || el.textContent.trim().slice(0, 60) || el.getAttribute("placeholder") || "";
-    return {
-      at: `${el.tagName.toLowerCase()}${el.id ? "#" + el.id : ""}.${el.className} "${name}"`,
-      name,
-      ring: drawn(el) || Boolean(frame && drawn(frame)),
-    };
-  });
-}
+const focusedState = (page) => page.evaluate(focusState);
 
 /**
  * Presses Tab (Shift+Tab with `back`) until `wanted` (a page function of the focused element)
@@ -42,7 +27,7 @@ async function tabTo(page, wanted, { back = false, max = 80, what = String(wante
   const seen = [];
   for (let i = 0; i < max; i++) {
     await page.keyboard.press(back ? "Shift+Tab" : "Tab");
-    const state = await focusState(page);
+    const state = await focusedState(page);
     seen.push(state.at);
     if (state.at !== "body") assert.ok(state.ring, `no visible focus on ${state.at}`);
     if (await page.evaluate(wanted)) return state;
@@ -60,7 +45,7 @@ async function assertHoldsFocus(page, selector) {
   for (const key of ["Tab", "Tab", "Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"]) {
     await page.keyboard.press(key);
     assert.ok(await page.evaluate(focusWithin(selector)), `${key} left ${selector}`);
-    assert.ok((await focusState(page)).ring, `no visible focus inside ${selector}`);
+    assert.ok((await focusedState(page)).ring, `no visible focus inside ${selector}`);
   }
 }
 
@@ -124,7 +109,7 @@ async function enterPaper(page, paper) {
   }
   await page.waitForURL("**/exam", { timeout: 15000 });
   await page.locator(".question-block").first().waitFor();
-  assert.equal((await focusState(page)).name, "Question 1", "the exam screen's heading has the focus");
+  assert.equal((await focusedState(page)).name, "Question 1", "the exam screen's heading has the focus");
 }
 
 /** Hands in from the exam screen: the card holds the focus; its Submit hands in; the result reads out. */
@@ -137,7 +122,7 @@ async function handIn(page) {
   await page.keyboard.press("Enter");
   await page.waitForURL("**/result");
   await page.locator('[data-screen="Result"]').waitFor();
-  assert.match((await focusState(page)).name, /^You have successfully completed|^Your response has been submitted/);
+  assert.match((await focusedState(page)).name, /^You have successfully completed|^Your response has been submitted/);
 }
 
 describe("the keyboard alone", () => {
@@ -162,7 +147,7 @@ describe("the keyboard alone", () => {
 
       // Moved on by itself, the screen gives the focus to the new question's heading.
       await page.locator(".question-number", { hasText: "Question 2" }).waitFor();
-      assert.equal((await focusState(page)).name, "Question 2");
+      assert.equal((await focusedState(page)).name, "Question 2");
       // Flag the question shown: its panel's field takes the focus; Submit flag sends it.
       await tabTo(page, focusNamed("Flag this question"));
       await page.keyboard.press("Enter");
@@ -214,7 +199,7 @@ describe("the keyboard alone", () => {
       for (const [i, tab] of tabs.entries()) {
         if (i > 0) await page.keyboard.press("ArrowRight");
         const on = await page.evaluate(() => document.activeElement.matches('[role="tab"][aria-selected="true"]') && document.activeElement.textContent);
-        assert.equal(on, tab, `the ${tab} tab was not chosen; the focus is on ${(await focusState(page)).at}`);
+        assert.equal(on, tab, `the ${tab} tab was not chosen; the focus is on ${(await focusedState(page)).at}`);
         await tabTo(page, focusWithin('[role="tabpanel"]'), { max: 1, what: `the ${tab} panel` });
         const symbol = await page.evaluate(focusIs(".mm-sym"));
         if (symbol) {
@@ -249,7 +234,7 @@ describe("the keyboard alone", () => {
         await tabTo(page, focusNamed(`Close ${region} window`), { back: true, max: 200 });
         await page.keyboard.press("Enter");
         await page.getByRole("region", { name: region }).waitFor({ state: "detached" });
-        assert.notEqual((await focusState(page)).at, "body", `closing the ${tool} dropped the focus`);
+        assert.notEqual((await focusedState(page)).at, "body", `closing the ${tool} dropped the focus`);
       }
 
       await handIn(page);
@@ -263,12 +248,12 @@ describe("the keyboard alone", () => {
       for (const choice of ["Cancel", "Log out anyway"]) {
         await page.keyboard.press("Enter");
         await question.waitFor();
-        assert.equal((await focusState(page)).name, "Cancel");
+        assert.equal((await focusedState(page)).name, "Cancel");
         await assertHoldsFocus(page, ".logout-confirm-card");
         await tabTo(page, focusNamed(choice), { max: 2 });
         await page.keyboard.press("Enter");
         await question.waitFor({ state: "detached" });
-        if (choice === "Cancel") assert.equal((await focusState(page)).name, "Logout", "Cancel did not give the focus back to Logout");
+        if (choice === "Cancel") assert.equal((await focusedState(page)).name, "Logout", "Cancel did not give the focus back to Logout");
       }
       await page.waitForURL((u) => new URL(u).pathname === "/");
       assert.equal(await page.evaluate(() => window.__pointerUsed ?? false), false, "a pointer event reached the page");
