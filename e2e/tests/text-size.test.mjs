@@ -139,6 +139,16 @@ describe("200 % text size at 1366 × 768", () => {
     for (const [tool, region] of [["Calculator", "Scientific Calculator"], ["Notes", "Notes"]]) {
       await page.getByRole("button", { name: `Open ${tool}` }).click();
       await page.getByRole("region", { name: region }).waitFor();
+      if (tool === "Notes") {
+        // The pad opens ready to write in: some lines of its page show without scrolling.
+        const shown = await page.evaluate(() => {
+          const pad = document.querySelector('.tool-window[aria-label="Notes"]').getBoundingClientRect();
+          const body = document.querySelector(".notes-editor .rte-body").getBoundingClientRect();
+          const line = parseFloat(getComputedStyle(document.querySelector(".notes-editor .ProseMirror")).lineHeight) || 40;
+          return { lines: (Math.min(pad.bottom, body.bottom, innerHeight) - Math.max(pad.top, body.top)) / line };
+        });
+        if (!(shown.lines >= 3)) failures.push(`notes: only ${shown.lines.toFixed(1)} lines of the page show when the pad opens`);
+      }
       // The window, and the header's toggle buttons it must leave uncovered.
       await checkReachable(failures, tool.toLowerCase(), `.tool-window[aria-label="${region}"], .tool-toggle`);
       await page.getByRole("button", { name: `Close ${tool}`, exact: true }).click();
