@@ -3,6 +3,10 @@ import assert from "node:assert/strict";
 import { BEGIN, SAVE, START, SUBMIT, codeOf, startServer, type TestServer } from "./harness.js";
 import { IDS, PASSWORD, entry, sampleAnswers, smallSchool } from "./fixtures/school.js";
 import { DEMO_CODES } from "../src/seed/demo.js";
+import type { Engine } from "../src/db/sql.js";
+import { openStores } from "../src/db/stores.js";
+import { createServices } from "../src/services.js";
+import type { ChangeKind } from "../src/domain/sessions/service.js";
 
 /*
  * Requests that race for one record, sent at once. On SQLite transactions take turns on the one
@@ -123,5 +127,58 @@ describe("changes that race", () => {
     assert.ok((await stored()).time <= 158 + 10, `the stale save moved the count to ${(await stored()).time}`);
     assert.ok((await save(14)).data?.saveExamSession);
     assert.deepEqual(await stored(), { time: 169, answer: "<p>at 14</p>", question: 14 });
+  });
+
+  it("refuses a save whose session an invigilator ended or paused after it was read, and keeps it as the invigilator left it", async () => {
+    // A save reads the session without a lock and writes it afterwards; here the invigilator's
+    // change lands in that gap every time. The save must answer as if it had come after it.
+    server = await startServer({ seed: smallSchool() });
+    const { token, id } = await server.login("IN-1", PASSWORD);
+    const running = server;
+    let between: (() => Promise<unknown>) | null = null;
+    const engine: Engine = {
+      kind: running.engine.kind,
+      forUpdate: running.engine.forUpdate,
+      async get<T>(text: string, params?: (string | number | null)[]) {
+        const row = await running.engine.get<T>(text, params);
+        const change = /type_closes_at/.test(text) ? between : null;
+        between = null;
+        if (change) await change();
+        return row;
+      },
+      all: (text, params) => running.engine.all(text, params),
+      run: (text, params) => running.engine.run(text, params),
+      transaction: (work) => running.engine.transaction(work),
+      close: async () => {},
+    };
+    const announced: ChangeKind[] = [];
+    const { sessions, stores } = createServices(openStores(engine), running.clock, { onChange: (_, kind) => announced.push(kind) });
+    const student = (await stores.students.find(id))!;
+    const invigilator = running.app.services.sessions;
+
+    const cases: { change: (sessionId: string) => Promise<unknown>; refusal: RegExp | null; status: string }[] = [
+      { change: async () => {}, refusal: null, status: "ACTIVE" },
+      { change: (sessionId) => invigilator.pause(sessionId), refusal: /paused this exam/, status: "PAUSED" },
+      { change: (sessionId) => invigilator.forceEnd(sessionId, "SUBMITTED"), refusal: /already been handed in/, status: "SUBMITTED" },
+    ];
+    for (const [i, { change, refusal, status }] of cases.entries()) {
+      // A fresh attempt for every case, begun, holding a first save.
+      await running.engine.run("DELETE FROM grades");
+      await running.engine.run("DELETE FROM exam_sessions");
+      const { sessionId } = (await running.gql(START, { input: { exam: IDS.exam, examType: IDS.type, student: id } }, token)).data!.startExamSession;
+      await running.gql(BEGIN, { input: { sessionId } }, token);
+      await running.gql(SAVE, { input: { sessionId, responses: [entry("sec-b", "q3", "<p>first</p>")], timeUsedSecs: 5 } }, token);
+      running.clock.advance(5);
+      announced.length = 0;
+
+      between = () => change(sessionId);
+      const saving = sessions.save(student, { sessionId, responses: [entry("sec-b", "q3", "<p>second</p>")], timeUsedSecs: 10 });
+      const [row] = await (refusal
+        ? assert.rejects(saving, refusal).then(() => running.query("SELECT status, responses_json FROM exam_sessions WHERE id = ?", [sessionId]))
+        : saving.then(() => running.query("SELECT status, responses_json FROM exam_sessions WHERE id = ?", [sessionId])));
+      assert.equal(row.status, status, `case ${i}`);
+      assert.equal(JSON.parse(row.responses_json)[0].answer, refusal ? "<p>first</p>" : "<p>second</p>", `case ${i}`);
+      assert.deepEqual(announced, refusal ? [] : ["progress"], `case ${i}`);
+    }
   });
 });

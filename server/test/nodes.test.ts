@@ -91,6 +91,38 @@ describe("several nodes on one PostgreSQL database", { skip: POSTGRES_URL ? fals
     const after = await next;
     assert.equal(after.session.timeUsedSecs, t + 10);
     assert.deepEqual(pick(after.stats), { active: 1, paused: 1 });
+
+    // Every member of the paper's room is on node B, and the second student follows nothing:
+    // B's saves of that student stay on B, with no notification through the database, while a
+    // change of status still goes out to every node.
+    const listener = new pg.Client({ connectionString: a.postgresUrl! });
+    await listener.connect();
+    try {
+      const heard: string[] = [];
+      listener.on("notification", (n) => {
+        if (n.payload?.includes(second.sessionId)) heard.push(n.payload);
+      });
+      await listener.query('LISTEN "socket.io#/"');
+      const until = async (status: string) => {
+        for (let wait = 0; !heard.some((p) => p.includes(`"${status}"`)) && wait < 50; wait++) await new Promise((resolve) => setTimeout(resolve, 100));
+        assert.ok(heard.some((p) => p.includes(`"${status}"`)), `the change to ${status} went out through the database`);
+      };
+      assert.equal((await b.invigilate("POST", `sessions/${second.sessionId}/resume`)).status, 200);
+      await until("ACTIVE");
+      // The save is told apart by the instant it stamps on the session, which nothing else bears.
+      b.clock.advance(7);
+      const stamp = new Date(b.clock.now()).toISOString();
+      const saved = nextEvent(monitor, "studentExamSession", 5000);
+      assert.ok((await save(b, second, 12)).data?.saveExamSession);
+      assert.equal((await saved).session.updatedAt, stamp);
+      b.clock.advance(7);
+      // Notifications arrive in the order they were sent: the save's would come before the pause's.
+      assert.equal((await b.invigilate("POST", `sessions/${second.sessionId}/pause`)).status, 200);
+      await until("PAUSED");
+      assert.deepEqual(heard.filter((p) => p.includes(stamp)), [], "the save went out through the database");
+    } finally {
+      await listener.end();
+    }
   });
 });
 

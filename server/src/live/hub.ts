@@ -199,10 +199,15 @@ export class LiveHub {
     const own = studentRoom(typeId, session.student_id);
     const room = ROOM_PREFIX + typeId;
     if (!present(own) && !present(room)) return;
+    // A save for a room whose members are all here stays here: sent through the adapter it would
+    // cost a notification of the database, a connection of the pool while it is sent, and every
+    // process the work of reading it, for nobody.
+    const to = (room: string) =>
+      this.shared && (kind === "change" || this.remoteRooms.has(room)) ? this.io.to(room) : this.io.local.to(room);
     const row = liveRow(session);
-    if (present(own)) this.io.to(own).emit("studentExamSession", { session: row });
+    if (present(own)) to(own).emit("studentExamSession", { session: row });
     if (!present(room)) return;
-    this.io.to(room).emit("studentExamSession", { session: row, stats: await this.statsOf(typeId, kind) });
+    to(room).emit("studentExamSession", { session: row, stats: await this.statsOf(typeId, kind) });
   }
 
   /**

@@ -15,6 +15,7 @@ import {
   type LockedSessionRow,
   type Position,
   type ResponseEntry,
+  type SavedAnswers,
   type SessionRow,
   type SessionStatus,
 } from "./store.js";
@@ -425,6 +426,23 @@ export class SessionService {
       throw badInput("lastTarget cannot hold a negative index.");
     }
 
+    const responsesJson = JSON.stringify(
+      input.responses.map(({ subjectId, sectionId, id, answer }) => ({ subjectId, sectionId, id, answer: answer ?? null })),
+    );
+    const saved = (at: number): SavedAnswers => ({
+      responsesJson,
+      timeUsedSecs: timeUsed,
+      questionsAnswered: answered ?? input.responses.filter((r) => isAnswered(r.answer)).length,
+      totalQuestions: total,
+      lastTargetJson: target ? JSON.stringify({ subject: target.subject, section: target.section, question: target.question }) : null,
+      at,
+    });
+
+    const stored = await this.saveWhileActive(student, input, saved);
+    if (stored) {
+      this.onChange(stored, "progress");
+      return stored;
+    }
     return this.commitThenRefuse(async (tx) => {
       const now = this.clock.now();
       const found = await this.ownSessionIn(tx, student, input.sessionId);
@@ -438,20 +456,36 @@ export class SessionService {
       }
       if (current.status !== "ACTIVE") throw conflict("This exam has not begun yet, so answers cannot be saved.");
       await this.validateResponses(current.exam_type_id, input.responses);
-      const stored = await tx.sessions.saveAnswers(current.id, {
-        responsesJson: JSON.stringify(
-          input.responses.map(({ subjectId, sectionId, id, answer }) => ({ subjectId, sectionId, id, answer: answer ?? null })),
-        ),
-        timeUsedSecs: timeUsed,
-        questionsAnswered: answered ?? input.responses.filter((r) => isAnswered(r.answer)).length,
-        totalQuestions: total,
-        lastTargetJson: target ? JSON.stringify({ subject: target.subject, section: target.section, question: target.question }) : null,
-        at: now,
-      });
       // A save older than the stored one is answered like any other: the server holds all it
       // carried and more, which is what a client needs to hear (it only reads the id).
-      return stored ?? new Kept(current);
+      return (await tx.sessions.saveAnswers(current.id, saved(now))) ?? new Kept(current);
     }, "progress");
+  }
+
+  /**
+   * The save of an ACTIVE session in time, which is nearly every save, as two statements and no
+   * transaction: the session is read as it stands, and the save is written by one UPDATE that
+   * takes effect only if the session is still ACTIVE. That is enough for the checks made on the
+   * read to hold when the UPDATE runs: only a change of status ends a session or stops its clock,
+   * and what else may happen meanwhile (a pause and a resume, extra time) only moves its end
+   * later. Where the database is a server, every statement is a trip there and back, and a
+   * transaction would add two more and hold a connection of the pool across all of them.
+   *
+   * Null when the save was not stored: the session is not the student's, not ACTIVE, out of
+   * time, or changed since it was read, or the save is older than the stored one. The caller
+   * then saves under the session's lock, which finds out which and answers accordingly.
+   */
+  private async saveWhileActive(
+    student: StudentRow,
+    input: SaveInput,
+    saved: (at: number) => SavedAnswers,
+  ): Promise<SessionRow | null> {
+    const now = this.clock.now();
+    const found = await this.stores.sessions.findWithClosingTime(input.sessionId);
+    if (!found || found.student_id !== student.id || found.status !== "ACTIVE") return null;
+    if (await this.timedOut(this.stores, found, now)) return null;
+    await this.validateResponses(found.exam_type_id, input.responses);
+    return (await this.stores.sessions.saveAnswers(found.id, saved(now))) ?? null;
   }
 
   // ------------------------------------------------------------------ hand-in

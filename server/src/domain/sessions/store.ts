@@ -148,10 +148,19 @@ export class SessionStore {
    * rows, a second node changing the same session waits until this transaction has ended.
    */
   async lock(id: string): Promise<LockedSessionRow | undefined> {
+    return this.withClosingTime(id, this.sql.forUpdate);
+  }
+
+  /** The session with its paper's closing time, read as it stands, without a lock. */
+  async findWithClosingTime(id: string): Promise<LockedSessionRow | undefined> {
+    return this.withClosingTime(id, "");
+  }
+
+  private async withClosingTime(id: string, forUpdate: string): Promise<LockedSessionRow | undefined> {
     // The paper's closing time comes along (unlocked): the server's clock needs it at every save.
     return this.sql.get<LockedSessionRow>(
       `SELECT *, (SELECT closes_at FROM exam_types WHERE exam_types.id = exam_sessions.exam_type_id) AS type_closes_at
-         FROM exam_sessions WHERE id = ?${this.sql.forUpdate}`,
+         FROM exam_sessions WHERE id = ?${forUpdate}`,
       [id],
     );
   }
@@ -212,8 +221,8 @@ export class SessionStore {
 
   /**
    * Stores a save and gives the session as it now stands, in one statement (saves are most of the
-   * traffic); or, when the save is older than what the session holds, leaves the session as it is
-   * and gives undefined.
+   * traffic); or, when the save is older than what the session holds or the session is no longer
+   * ACTIVE, leaves the session as it is and gives undefined.
    *
    * Two saves of one session can be under way at once: a retry sent after a request that timed
    * out while the first one was still on its way, a close flush beside an ordinary save, or two
@@ -239,7 +248,7 @@ export class SessionStore {
          time_used_secs = COALESCE(CASE WHEN ${reported} > ${mostSinceChange} THEN ${mostSinceChange} ELSE ${reported} END, time_used_secs),
          questions_answered = ?, total_questions = COALESCE(?, total_questions), last_target_json = COALESCE(?, last_target_json),
          updated_at = ?
-       WHERE id = ? AND COALESCE(${reported}, time_used_secs) >= time_used_secs RETURNING *`, [
+       WHERE id = ? AND status = 'ACTIVE' AND COALESCE(${reported}, time_used_secs) >= time_used_secs RETURNING *`, [
       save.responsesJson,
       save.timeUsedSecs, save.at, save.at, save.at, save.at, save.timeUsedSecs,
       save.questionsAnswered, save.totalQuestions, save.lastTargetJson, save.at, id, save.timeUsedSecs,
