@@ -151,10 +151,20 @@ describe("dashboard", () => {
       await page.screenshot({ path: SHOTS + "dashboard-1280.png" });
       await page.getByRole("button", { name: "Start Test" }).click();
       await notice(page, "Select an exam to start").waitFor();
+      // The briefing starts the session at once and adds the session's fields to the stored exam;
+      // on a busy computer that came before the read below. Its request waits here until then, so
+      // what is read is what the dashboard stored.
+      let release = () => {};
+      const startHeld = new Promise((resolve) => (release = resolve));
+      await page.route("**/graphql", async (route) => {
+        if ((route.request().postData() ?? "").includes("startExamSession")) await startHeld;
+        await route.continue().catch(() => {});
+      });
       await page.selectOption("select", { label: "Paper 1" });
       await page.getByRole("button", { name: "Start Test" }).click();
       await page.waitForURL("**/briefing");
       const meta = await page.evaluate(() => JSON.parse(localStorage.getItem("exam")));
+      release();
       assert.deepEqual(Object.keys(meta).sort(), [
         "cass", "examId", "examTypeId", "instructions", "name", "questionIds", "settings", "term", "type", "typeSettings",
       ]);
