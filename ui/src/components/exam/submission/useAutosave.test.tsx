@@ -46,6 +46,17 @@ function mount(): AppStore {
   return store;
 }
 
+/** Holds the next save on the wire until the returned function is called; it then succeeds. */
+function holdNextSave(): () => void {
+  let release: () => void = () => {};
+  fakeFetch.mockImplementationOnce(async (_url, init) => {
+    sent.push(JSON.parse(String(init?.body)).variables);
+    await new Promise<void>((resolve) => (release = resolve));
+    return new Response(JSON.stringify({ data: { saveExamSession: { id: "s1" } } }), { status: 200 });
+  });
+  return () => release();
+}
+
 const answer = (store: AppStore, text: string) =>
   act(() => void store.dispatch(setResponse({ subject: 0, section: 0, question: 0, response: text })));
 const advance = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
@@ -103,12 +114,7 @@ describe("when saves are sent", () => {
 
   it("keeps a change made while a save was on its way for the next save", async () => {
     const store = mount();
-    let release: () => void = () => {};
-    fakeFetch.mockImplementationOnce(async (_url, init) => {
-      sent.push(JSON.parse(String(init?.body)).variables);
-      await new Promise<void>((resolve) => (release = resolve));
-      return new Response(JSON.stringify({ data: { saveExamSession: { id: "s1" } } }), { status: 200 });
-    });
+    const release = holdNextSave();
     answer(store, "first");
     await advance(DEBOUNCE_SAVE_MS);
     answer(store, "second");
@@ -130,12 +136,7 @@ describe("when saves are sent", () => {
       return new Response("{}", { status: 200 });
     });
     const visibility = vi.spyOn(document, "visibilityState", "get");
-    let release: () => void = () => {};
-    fakeFetch.mockImplementationOnce(async (_url, init) => {
-      sent.push(JSON.parse(String(init?.body)).variables);
-      await new Promise<void>((resolve) => (release = resolve));
-      return new Response(JSON.stringify({ data: { saveExamSession: { id: "s1" } } }), { status: 200 });
-    });
+    const release = holdNextSave();
     try {
       const store = mount();
       answer(store, "A");
