@@ -86,6 +86,10 @@ describe("markup the exam content relies on", () => {
     const { context, page } = await openContentPage();
     try {
       await page.evaluate((cases) => window.contentPage.show(cases), kept);
+      // The typesetter arrives after the content is placed; read once every formula with a source is drawn.
+      await page.waitForFunction(() =>
+        [...document.querySelectorAll("#root [data-latex]")].every((e) => !e.getAttribute("data-latex").trim() || e.hasAttribute("data-math-drawn")),
+      );
       await page.evaluate(() => document.fonts.ready);
       result = await page.evaluate((cases) => {
         const missing = [];
