@@ -6,7 +6,7 @@
 //
 // Selectors: CSS, or XPath when they start with "/" or "(". Scripts are function bodies that read
 // their arguments from `arguments`, as WebDriver's execute runs them.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { dirname } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -117,9 +117,21 @@ export function playwrightDriver(page) {
   return driver;
 }
 
-/** The X window of the host. */
-function hostWindow() {
-  return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^TAV CBT$"], { encoding: "utf8" }).trim().split("\n")[0];
+/**
+ * The X window of the host. A host that was just told to close (a restart, the test before) keeps
+ * its window while it saves and ends, and on a busy computer that can outlast the new host's
+ * start: the one window is waited for, so keys and the minimise reach the host the test drives.
+ */
+async function hostWindow() {
+  const search = () =>
+    spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^TAV CBT$"], { encoding: "utf8" }).stdout.trim().split("\n").filter(Boolean);
+  const from = Date.now();
+  let windows;
+  while ((windows = search()).length !== 1) {
+    if (Date.now() - from > 30000) throw new Error(`the host's window: ${windows.length} windows named so, one expected`);
+    await sleep(200);
+  }
+  return windows[0];
 }
 
 /** The X clipboard's text as a program outside the host reads it, or null while nobody owns it. */
@@ -198,18 +210,22 @@ export function seleniumDriver(session) {
     // keys WebKit's driver makes up reach the page but skip the toolkit's key bindings, so
     // Shift+Insert from the driver pastes nothing where the real key does.
     async pressOnKeyboard(keys) {
-      execFileSync("xdotool", ["windowactivate", "--sync", hostWindow()], { stdio: "ignore" });
+      execFileSync("xdotool", ["windowactivate", "--sync", await hostWindow()], { stdio: "ignore" });
       execFileSync("xdotool", ["key", "--clearmodifiers", keys.replace(/Shift|Control|Alt/g, (m) => ({ Control: "ctrl" })[m] ?? m.toLowerCase())]);
     },
     // The window minimised through the window manager (as its keys or a minimise control do), and
     // brought back after `ms`: the web view tells the page it is hidden, for real.
     async hideWindow(ms) {
-      const window = hostWindow();
+      const window = await hostWindow();
+      const visibility = "return document.visibilityState === arguments[0]";
       execFileSync("xdotool", ["windowminimize", "--sync", window]);
+      // The page learns it is hidden from the web view, a step behind the window manager.
+      await driver.waitFor("the page hidden", visibility, ["hidden"], { timeout: 10000 });
       await sleep(ms);
       // (xdotool asks for the active window as it activates one, and says so on stderr when the
       // window manager has none yet)
       execFileSync("xdotool", ["windowactivate", "--sync", window], { stdio: ["ignore", "ignore", "ignore"] });
+      await driver.waitFor("the page shown again", visibility, ["visible"], { timeout: 10000 });
     },
     /** Ends what the driver started beside the window (the clipboard's owner). */
     close: () => clipboardOwner?.kill(),

@@ -436,8 +436,10 @@ export async function walkInvigilatedPaper(driver, { serverUrl, shot, studentId 
   // it was counted.
   const hiddenNotice = "Security violation detected: tab_switch. Violation #1";
   await driver.hideWindow(12000);
-  const shown = await driver.eval("return document.querySelector('#notification')?.textContent ?? ''");
-  assert.ok(shown.includes(hiddenNotice), `the notice on return: ${JSON.stringify(shown)}`);
+  const notice = "return document.querySelector('#notification')?.textContent ?? ''";
+  await driver.waitFor("the hiding's notice on return", `${notice}.includes(arguments[0])`, [hiddenNotice], { timeout: 5000 }).catch(async (error) => {
+    throw new Error(`${error.message}; the notice: ${JSON.stringify(await driver.eval(notice))}`);
+  });
   await driver.screenshot(shot("paper2-after-hiding"));
 
   // The invigilator pauses: the screen is covered until the resume.
