@@ -32,26 +32,30 @@ export function bigPaper() {
   return { paper, responses, essayHtml };
 }
 
+/** The local storage of a signed-in student sitting the big paper, key by key. */
+export function bigPaperStorage() {
+  const { paper, responses } = bigPaper();
+  return {
+    token: "bench",
+    student: JSON.stringify({ id: "st", firstName: "Bench", lastName: "Student", school: { name: "Bench School" } }),
+    exam: JSON.stringify({ name: "Bench exam", type: "paper 1", sessionId: "bench-session", time: 7200, initialTime: 7200 }),
+    time: "7200",
+    questions: JSON.stringify(paper),
+    responses: JSON.stringify(responses),
+  };
+}
+
 /**
  * Seeds every page of `context` (once per tab, pages named "editor-floor" aside) with a signed-in
  * student sitting the big paper, so each load of the exam screen reads the whole local copy.
  */
 export async function seedBigPaper(context) {
-  const { paper, responses } = bigPaper();
-  await context.addInitScript(
-    ({ paper, responses }) => {
-      if (location.pathname.includes("editor-floor")) return;
-      if (sessionStorage.getItem("bench-seeded")) return;
-      sessionStorage.setItem("bench-seeded", "1");
-      localStorage.setItem("token", "bench");
-      localStorage.setItem("student", JSON.stringify({ id: "st", firstName: "Bench", lastName: "Student", school: { name: "Bench School" } }));
-      localStorage.setItem("exam", JSON.stringify({ name: "Bench exam", type: "paper 1", sessionId: "bench-session", time: 7200, initialTime: 7200 }));
-      localStorage.setItem("time", "7200");
-      localStorage.setItem("questions", JSON.stringify(paper));
-      localStorage.setItem("responses", JSON.stringify(responses));
-    },
-    { paper, responses },
-  );
+  await context.addInitScript((storage) => {
+    if (location.pathname.includes("editor-floor")) return;
+    if (sessionStorage.getItem("bench-seeded")) return;
+    sessionStorage.setItem("bench-seeded", "1");
+    for (const [key, value] of Object.entries(storage)) localStorage.setItem(key, value);
+  }, bigPaperStorage());
 }
 
 /** Loads the exam screen from `appUrl` until its first question and whole pallet are shown; ms taken. */
