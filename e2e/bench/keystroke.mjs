@@ -9,11 +9,14 @@
 // ratios. Run: node e2e/bench/keystroke.mjs (needs the test build of the UI and the gallery build:
 // scripts/suites/40-browser.sh builds both, or CBT_E2E_UI_DIST and CBT_E2E_GALLERY_DIST name
 // others). KEYSTROKES (default 200) per page and rate, OPENS (default 7) loads of the exam screen.
+// With --profile it then types 100 more keys on each page under the CPU profiler and the trace and
+// prints where each page's time went.
 import { launchBrowser } from "../lib/browser.mjs";
 import { startStaticServer } from "../lib/staticServer.mjs";
 import { GALLERY } from "../lib/testRig.mjs";
 import { bigPaper, openExamScreen, percentile, seedBigPaper } from "../lib/bigPaper.mjs";
 import { installProbe, LETTERS } from "../lib/keystrokeProbe.mjs";
+import { selfTime, traceTotals } from "../lib/profile.mjs";
 
 const KEYSTROKES = Number(process.env.KEYSTROKES || 200);
 const OPENS = Number(process.env.OPENS || 7);
@@ -49,6 +52,32 @@ async function typeOnBoth(exam, floor, typedSoFar) {
     await typeKeys(exam, n, typedSoFar + done);
   }
   return { exam: await takeLatencies(exam), floor: await takeLatencies(floor) };
+}
+
+const PROFILE = process.argv.includes("--profile");
+
+/** Types 100 keys on `page` under the CPU profiler and the trace; prints where the time went. */
+async function profileKeys(context, page, name, from) {
+  await page.bringToFront();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+  const events = [];
+  cdp.on("Tracing.dataCollected", ({ value }) => events.push(...value));
+  const traced = new Promise((done) => cdp.once("Tracing.tracingComplete", done));
+  await cdp.send("Tracing.start", { categories: "devtools.timeline,v8,disabled-by-default-devtools.timeline", transferMode: "ReportEvents" });
+  await cdp.send("Profiler.start");
+  await typeKeys(page, 100, from);
+  const { profile } = await cdp.send("Profiler.stop");
+  await cdp.send("Tracing.end");
+  await traced;
+  await takeLatencies(page);
+  const ms = (n) => `${(n / 100).toFixed(2).padStart(7)} ms`;
+  console.log(`\n${name}, 100 keys profiled, per key:`);
+  for (const [event, t] of traceTotals(events).slice(0, 10)) console.log(`  ${event.padEnd(40)}${ms(t)}`);
+  const fn = (f) => `${f.functionName || "(anonymous)"} ${f.url ? f.url.split("/").pop() : ""}:${f.lineNumber + 1}`;
+  console.log("  sampled self time by function:");
+  for (const [where, t] of selfTime(profile, fn).slice(0, 15)) console.log(`  ${where.slice(0, 60).padEnd(62)}${ms(t)}`);
 }
 
 const { essayHtml } = bigPaper();
@@ -110,6 +139,10 @@ try {
     console.log(line("  floor, work only                  ", run.floor.work));
     const ratio = (p) => (percentile(run.exam.latencies, p) / percentile(run.floor.latencies, p)).toFixed(2);
     console.log(`  exam/floor: p50 ${ratio(50)}x, p95 ${ratio(95)}x (goal p95 <= 1.25x)`);
+  }
+  if (PROFILE) {
+    await profileKeys(context, page, "exam screen", 2 * KEYSTROKES);
+    await profileKeys(context, floor, "floor: bare editor page", 2 * KEYSTROKES);
   }
   await context.close();
 } finally {

@@ -13,6 +13,7 @@ import { loadavg } from "node:os";
 import { basename, resolve } from "node:path";
 import { launchBrowser } from "../lib/browser.mjs";
 import { openExamScreen, percentile, seedBigPaper } from "../lib/bigPaper.mjs";
+import { selfTime, traceTotals } from "../lib/profile.mjs";
 import { startStaticServer, UI_DIST } from "../lib/staticServer.mjs";
 
 const OPENS = Number(process.env.OPENS || 15);
@@ -23,29 +24,6 @@ if (builds.length === 0) builds.push(UI_DIST);
 
 const load = () => loadavg().map((n) => n.toFixed(2)).join(" ");
 const ms = (n) => `${Math.round(n)} ms`.padStart(8);
-
-/** Self time of the profile's samples, summed per key of each sampled node. */
-function selfTime(cpuProfile, keyOf) {
-  const byId = new Map(cpuProfile.nodes.map((n) => [n.id, n]));
-  const totals = new Map();
-  cpuProfile.samples.forEach((id, i) => {
-    const dt = (cpuProfile.timeDeltas[i] ?? 0) / 1000;
-    const key = keyOf(byId.get(id).callFrame);
-    totals.set(key, (totals.get(key) ?? 0) + dt);
-  });
-  return [...totals].sort((a, b) => b[1] - a[1]);
-}
-
-/** Sums the durations of the trace's complete events per name, for the main thread's task kinds. */
-function traceTotals(events) {
-  const wanted = new Set(["EvaluateScript", "v8.compile", "v8.compileModule", "v8.evaluateModule", "FunctionCall", "MajorGC", "MinorGC", "V8.GC_MC_BACKGROUND_MARKING", "Layout", "UpdateLayoutTree", "Paint", "ParseHTML", "TimerFire", "RunMicrotasks", "v8.parseOnBackground"]);
-  const totals = new Map();
-  for (const e of events) {
-    if (e.ph !== "X" || !wanted.has(e.name)) continue;
-    totals.set(e.name, (totals.get(e.name) ?? 0) + (e.dur ?? 0) / 1000);
-  }
-  return [...totals].sort((a, b) => b[1] - a[1]);
-}
 
 async function profileOnce(browser, build) {
   const app = await startStaticServer(build);
