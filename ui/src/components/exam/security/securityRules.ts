@@ -38,6 +38,20 @@ export function violationNotice(type: ViolationType, count: number): string {
 
 export const AUTO_SUBMITTED_NOTICE = "Maximum violations reached. Exam auto-submitted.";
 
+/**
+ * Who keeps the exam in fullscreen: "page", a browser's element fullscreen the page asks for;
+ * "window", the desktop host's own full-screen window.
+ */
+export type FullscreenKeeper = "page" | "window";
+
+/**
+ * Whether a window of `view` size (CSS pixels) covers a screen of `screen` size. A pixel short
+ * either way still covers: scaled displays round the two sizes apart.
+ */
+export function windowCoversScreen(view: { width: number; height: number }, screen: { width: number; height: number }): boolean {
+  return view.width >= screen.width - 1 && view.height >= screen.height - 1;
+}
+
 /** Ctrl+Shift+I, the developer-tools shortcut, in either letter case. */
 export function isDevToolsShortcut(event: Pick<KeyboardEvent, "ctrlKey" | "shiftKey" | "key">): boolean {
   return event.ctrlKey && event.shiftKey && (event.key === "i" || event.key === "I");

@@ -5,7 +5,7 @@ import { MemoryRouter, Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAppStore } from "../../../store/Store";
 import { createGraphQLClient } from "../../query/client";
-import { isDevToolsShortcut, securityGuards, violationNotice, type ExamSecurityFlags } from "./securityRules";
+import { isDevToolsShortcut, securityGuards, violationNotice, windowCoversScreen, type ExamSecurityFlags } from "./securityRules";
 import { useExamSecurity } from "./useExamSecurity";
 
 describe("securityGuards", () => {
@@ -28,6 +28,13 @@ describe("securityGuards", () => {
     [{ ctrlKey: false, shiftKey: true, key: "I" }, false],
     [{ ctrlKey: true, shiftKey: true, key: "J" }, false],
   ])("dev-tools shortcut %o: %s", (event, expected) => expect(isDevToolsShortcut(event)).toBe(expected));
+
+  it.each([
+    ["the same size", { width: 1366, height: 768 }, { width: 1366, height: 768 }, true],
+    ["a pixel short from a scaled display's rounding", { width: 1092, height: 614 }, { width: 1093, height: 615 }, true],
+    ["narrower", { width: 1000, height: 768 }, { width: 1366, height: 768 }, false],
+    ["shorter by a task bar", { width: 1366, height: 728 }, { width: 1366, height: 768 }, false],
+  ])("window covers the screen: %s", (_name, view, screen, expected) => expect(windowCoversScreen(view, screen)).toBe(expected));
 });
 
 let visibility: DocumentVisibilityState = "visible";
@@ -145,6 +152,53 @@ describe("useExamSecurity", () => {
     act(() => void document.dispatchEvent(new Event("fullscreenchange")));
     expect(request).toHaveBeenCalledTimes(2);
     expect(notice(store)).toBe("Security violation detected: exited_fullscreen. Violation #1");
+  });
+
+  describe("in the host's full-screen window", () => {
+    const host = globalThis as { __CBT_HOST__?: unknown; __CBT_BRIDGE__?: unknown };
+    const resizeTo = (width: number, height: number) => {
+      Object.defineProperty(window, "innerWidth", { configurable: true, value: width });
+      Object.defineProperty(window, "innerHeight", { configurable: true, value: height });
+      window.dispatchEvent(new Event("resize"));
+    };
+    beforeEach(() => {
+      host.__CBT_HOST__ = true;
+      host.__CBT_BRIDGE__ = { invoke: async () => null, Channel: class {} };
+      vi.spyOn(window.screen, "width", "get").mockReturnValue(1366);
+      vi.spyOn(window.screen, "height", "get").mockReturnValue(768);
+      resizeTo(1366, 768);
+    });
+    afterEach(() => {
+      delete host.__CBT_HOST__;
+      delete host.__CBT_BRIDGE__;
+    });
+
+    it("asks for no element fullscreen and counts nothing when the engine ends one", () => {
+      const request = vi.fn(() => Promise.resolve());
+      document.documentElement.requestFullscreen = request;
+      const { store } = mount({ fullscreenMode: true });
+      act(() => void document.dispatchEvent(new Event("fullscreenchange")));
+      expect(request).not.toHaveBeenCalled();
+      expect(store.getState().notification.notify).toBe(false);
+    });
+
+    it("counts the window leaving the screen once per exit, and nothing after the screen goes", async () => {
+      const { store, reports, unmount } = mount({ fullscreenMode: true });
+      act(() => resizeTo(1366, 768));
+      expect(store.getState().notification.notify).toBe(false);
+      act(() => resizeTo(1000, 700));
+      act(() => resizeTo(900, 600));
+      expect(notice(store)).toBe("Security violation detected: exited_fullscreen. Violation #1");
+      act(() => resizeTo(1366, 768));
+      act(() => resizeTo(1366, 728));
+      expect(notice(store)).toBe("Security violation detected: exited_fullscreen. Violation #2");
+      await waitFor(() => expect(reports.map((r) => r.type)).toEqual(["exited_fullscreen", "exited_fullscreen"]));
+      unmount();
+      act(() => resizeTo(1366, 768));
+      act(() => resizeTo(800, 600));
+      await new Promise((r) => setTimeout(r, 20));
+      expect(reports).toHaveLength(2);
+    });
   });
 
   it("when the server has handed the exam in: the notice and the hand-in, which alone leaves the screen", async () => {

@@ -3,7 +3,8 @@
 //   useExamSecurity({ settings: exam.settings?.security, sessionId: exam.sessionId, onAutoSubmitted: submitExam });
 //
 // While mounted: hiding the page, copy/cut/paste and leaving fullscreen are violations as the
-// settings say; each shows its notice at once and, with a `sessionId`, is reported at once. When
+// settings say (fullscreenWatch.ts: what leaving fullscreen is in a browser and in the host's
+// window); each shows its notice at once and, with a `sessionId`, is reported at once. When
 // the server answers that it has handed the exam in, `onAutoSubmitted` hands the student's answers
 // in through the screen's one submission point, which brings this session's result and opens
 // "/result"; the screen is not left before that. The context menu is cancelled with copy/paste;
@@ -15,6 +16,8 @@ import { newNotification } from "../../../helpers/notification";
 import { runMutation, type GraphQLClient } from "../../query/client";
 import { REPORT_VIOLATION } from "./operations";
 import { examSignInGate, isSignedOut } from "../signInAgain/signInGate";
+import { getHostBridge } from "../../hooks/hostBridge";
+import { watchFullscreen } from "./fullscreenWatch";
 import {
   AUTO_SUBMITTED_NOTICE,
   isDevToolsShortcut,
@@ -36,17 +39,6 @@ export interface ExamSecurityOptions {
 
 interface ViolationAnswer {
   reportViolation: { violations: number; autoSubmitted: boolean };
-}
-
-/** Asks for the whole page in fullscreen; a refusal (no user gesture, or none allowed) is ignored. */
-function requestFullscreen(): void {
-  const root = document.documentElement;
-  if (typeof root.requestFullscreen !== "function") return;
-  try {
-    void root.requestFullscreen().catch(() => {});
-  } catch {
-    // Engines that throw instead of rejecting: equally ignored.
-  }
 }
 
 export function useExamSecurity({ settings, sessionId, onAutoSubmitted, client }: ExamSecurityOptions): {
@@ -129,14 +121,7 @@ export function useExamSecurity({ settings, sessionId, onAutoSubmitted, client }
 
   useEffect(() => {
     if (!fullscreen) return;
-    requestFullscreen();
-    const onChange = () => {
-      if (document.fullscreenElement) return;
-      recordViolation("exited_fullscreen");
-      requestFullscreen();
-    };
-    document.addEventListener("fullscreenchange", onChange);
-    return () => document.removeEventListener("fullscreenchange", onChange);
+    return watchFullscreen(getHostBridge() ? "window" : "page", () => recordViolation("exited_fullscreen"));
   }, [fullscreen, recordViolation]);
 
   return { recordViolation };
