@@ -2,3 +2,4 @@
 // on a computer without a network. DM Mono is already loaded by the global style sheet.
 import "@fontsource/fraunces/latin-400.css";
 import "@fontsource/fraunces/latin-600.css";
+import "@fontsource/fraunces/latin-400-italic.css";
