@@ -5,7 +5,7 @@
 import { mkdirSync } from "node:fs";
 import { after, before, test } from "node:test";
 import { seleniumDriver } from "../lib/driver.mjs";
-import { walkExamRoad, walkInvigilatedPaper, walkOpenPaper } from "../lib/examRoad.mjs";
+import { walkExamRoad, walkFullscreenPaper, walkInvigilatedPaper, walkOpenPaper } from "../lib/examRoad.mjs";
 import { invigilate } from "../lib/invigilator.mjs";
 import { OPEN_PAPER, startReferenceServer } from "../lib/referenceServer.mjs";
 import { SHOTS } from "../lib/testRig.mjs";
@@ -89,6 +89,16 @@ test("pastes text copied in another program into an essay and copies out of it w
   page = seleniumDriver(session);
   await walkOpenPaper(page, {
     ...OPEN_PAPER,
+    serverUrl: server.url,
+    shot: (name) => `${SHOTS}road-webkit-${name}.png`,
+    start: freshStart,
+  });
+});
+
+test("takes the fullscreen paper in the host's full-screen window: Escape counts no violation", async () => {
+  page?.close();
+  page = seleniumDriver(session);
+  await walkFullscreenPaper(page, {
     serverUrl: server.url,
     shot: (name) => `${SHOTS}road-webkit-${name}.png`,
     start: freshStart,

@@ -1,7 +1,7 @@
 // One small set of page steps with two engines behind it, so a scenario is written once and runs
 // in Chromium (playwright-core, quick to debug) and in the host's own WebKit window (WebKit's
 // WebDriver through selenium-webdriver): scripts in the page, clicks and typing with real input
-// events, key presses paced like a held key, back steps, reloads and screenshots; text put on the
+// events, key presses paced like a held key, a key held down, back steps, reloads and screenshots; text put on the
 // clipboard from outside the page, and the window hidden for a while and shown again.
 //
 // Selectors: CSS, or XPath when they start with "/" or "(". Scripts are function bodies that read
@@ -72,6 +72,15 @@ export function playwrightDriver(page) {
     },
     /** Text typed at the focus with real key events. */
     typeHere: (text) => page.keyboard.type(text),
+    /** `key` held down for `ms`: pressed again every 40 ms, as the keyboard repeats a held key. */
+    async holdKey(key, ms) {
+      const until = Date.now() + ms;
+      do {
+        await page.keyboard.down(key);
+        await sleep(40);
+      } while (Date.now() < until);
+      await page.keyboard.up(key);
+    },
     /** Keys pressed together ("Shift+Insert") as from the keyboard. */
     pressOnKeyboard: (keys) => page.keyboard.press(keys),
     /** Puts `text` on the clipboard as another program would, for a paste with the keys. */
@@ -212,6 +221,14 @@ export function seleniumDriver(session) {
     async pressOnKeyboard(keys) {
       execFileSync("xdotool", ["windowactivate", "--sync", await hostWindow()], { stdio: "ignore" });
       execFileSync("xdotool", ["key", "--clearmodifiers", keys.replace(/Shift|Control|Alt/g, (m) => ({ Control: "ctrl" })[m] ?? m.toLowerCase())]);
+    },
+    // Held on the X keyboard: the display's own repeat makes the repeats, as with a student's key.
+    async holdKey(key, ms) {
+      execFileSync("xdotool", ["windowactivate", "--sync", await hostWindow()], { stdio: "ignore" });
+      const name = { Backspace: "BackSpace" }[key] ?? key;
+      execFileSync("xdotool", ["keydown", name]);
+      await sleep(ms);
+      execFileSync("xdotool", ["keyup", name]);
     },
     // The window minimised through the window manager (as its keys or a minimise control do), and
     // brought back after `ms`: the web view tells the page it is hidden, for real.

@@ -7,8 +7,8 @@
 // result and its review. Every screen is shot as `<prefix>-<screen>.png`.
 //
 // On the way each screen a student meets (sign-in, dashboard, briefing, the exam on both page
-// layouts, the pause overlay, the result) gets the WCAG 2.1 AA audit, in whichever engine walks the
-// road; and Tab from the exam's heading must reach the options, then the pallet, with a visible
+// layouts, the pause overlay, the result) gets the WCAG 2.1 AA audit and the check of its fonts
+// and fit (typography.mjs), in whichever engine walks the road; and Tab from the exam's heading must reach the options, then the pallet, with a visible
 // focus on every stop. A walk reports all the screens' violations together at its end.
 //
 // Along the road the page's history calls are counted (the engine allows 100 `pushState` and
@@ -18,6 +18,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { auditScreen, formatViolations } from "./axe.mjs";
 import { serverSession } from "./flows.mjs";
 import { FOCUS_STATE } from "./focus.mjs";
+import { readTypography } from "./typography.mjs";
 
 const CRASH = "Something went wrong";
 const FLAGGED = "Thanks — this question has been flagged for your teacher to review.";
@@ -42,6 +43,20 @@ const PEAK_HISTORY = `
   const calls = window.__historyCalls ?? [];
   return calls.reduce((most, t) => Math.max(most, calls.filter((u) => u >= t && u < t + 10000).length), 0);`;
 
+/** Counts the page's keydowns by key, from now on. */
+const COUNT_KEYDOWNS = `
+  window.__keydowns = {};
+  if (!window.__keydownsCounted) {
+    document.addEventListener("keydown", (e) => { window.__keydowns[e.key] = (window.__keydowns[e.key] ?? 0) + 1; window.__lastKeydown = Date.now(); }, true);
+    window.__keydownsCounted = true;
+  }
+  return true;`;
+
+/** The keydowns of `arguments[0]` once none has come for half a second, else null. */
+const SETTLED_KEYDOWNS = `
+  const n = window.__keydowns[arguments[0]] ?? 0;
+  return n > 0 && Date.now() - window.__lastKeydown > 500 ? n : null;`;
+
 const onScreen = (path) => [
   `return location.pathname === arguments[0] && document.readyState === 'complete' && !document.body.innerText.includes(arguments[1])`,
   [path, CRASH],
@@ -53,19 +68,24 @@ const waitOnScreen = (driver, path, timeout) => driver.waitFor(`the ${path} scre
 const SETTLE = `return Promise.all(document.getAnimations().filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity).map((a) => a.finished)).catch(() => null).then(() => true);`;
 
 /**
- * An auditor for one walk: `audit(screen)` audits what the driver shows now and keeps the
- * violations under the screen's name; `assertClean()` fails with all of them.
+ * An auditor for one walk: `audit(screen)` audits what the driver shows now (accessibility, and
+ * the fonts and fit of its text, see typography.mjs) and keeps the faults under the screen's
+ * name; `assertClean()` fails with all of them.
  */
 function screenAuditor(driver) {
   const failures = [];
+  const typeFaults = [];
   return {
     async audit(screen) {
       await driver.evalAsync(SETTLE);
       const violations = await auditScreen(driver);
       if (violations.length) failures.push(`${screen} (${driver.engine}):\n${formatViolations(violations)}`);
+      const { problems } = await readTypography(driver);
+      if (problems.length) typeFaults.push(`${screen} (${driver.engine}):\n  ${problems.join("\n  ")}`);
     },
     assertClean() {
       assert.equal(failures.length, 0, `WCAG 2.1 AA violations\n\n${failures.join("\n\n")}`);
+      assert.equal(typeFaults.length, 0, `text not drawn as packed, or cut off\n\n${typeFaults.join("\n\n")}`);
     },
   };
 }
@@ -283,6 +303,23 @@ export async function walkExamRoad(driver, { serverUrl, shot, studentId = "CRA/2
     throw new Error(`${error.message}; the editor holds: ${JSON.stringify(await driver.eval(inEditor))}`);
   });
   await driver.screenshot(shot("exam-essay"));
+
+  // A letter held down, then Backspace held for less time: each repeat of the key writes or
+  // removes exactly one character, none lost and none doubled.
+  await driver.eval(COUNT_KEYDOWNS);
+  await driver.holdKey("x", 2500);
+  const letters = await driver.waitFor("the held letter's repeats to land", SETTLED_KEYDOWNS, ["x"]);
+  assert.ok(letters > 5, `the held letter repeated (${letters} presses)`);
+  await driver.waitFor("a letter in the essay for each press", `${inEditor} === arguments[0]`, [essay.text + "x".repeat(letters)], { timeout: 5000 }).catch(async (error) => {
+    throw new Error(`${error.message} (${letters} presses); the editor's end: ${JSON.stringify((await driver.eval(inEditor)).slice(essay.text.length))}`);
+  });
+  await driver.holdKey("Backspace", 1500);
+  const erased = await driver.waitFor("the held Backspace's repeats to land", SETTLED_KEYDOWNS, ["Backspace"]);
+  assert.ok(erased > 3 && erased < letters, `Backspace repeated, less often than the letter (${erased} of ${letters})`);
+  await driver.waitFor("a letter removed for each Backspace", `${inEditor} === arguments[0]`, [essay.text + "x".repeat(letters - erased)], { timeout: 5000 });
+  figures["exam: held letter and Backspace, presses"] = `${letters}, ${erased}`;
+  await driver.press("Backspace", { times: letters - erased });
+  await driver.waitFor("the essay as typed again", `${inEditor} === arguments[0]`, [essay.text], { timeout: 5000 });
 
   // A paste of text copied in another program: the paper forbids copy and paste, so nothing goes
   // in and the student is told it was counted.
@@ -531,4 +568,33 @@ export async function walkOpenPaper(driver, { serverUrl, shot, start, studentId,
   assert.equal(session.violations, 0, "copy and paste were counted as violations");
   const notice = await driver.eval("return document.querySelector('#notification')?.textContent ?? ''");
   assert.ok(!notice.includes("Security violation"), `the student was told of a violation: ${JSON.stringify(notice)}`);
+}
+
+/**
+ * The road of a paper taken in fullscreen (the entrance paper, handed in at its third violation):
+ * on the exam screen the student presses Escape at the keyboard, as to close a dialog. The key
+ * reaches the page, and nothing is counted against the student: in the host's window, full screen
+ * by itself, Escape leaves nothing (an element fullscreen the page asked for there would have
+ * ended on it and counted an exit); in a browser the page's fullscreen is still whole.
+ */
+export async function walkFullscreenPaper(driver, { serverUrl, shot, start, studentId = "CRA/2026/004" }) {
+  await start();
+  await signIn(driver, studentId);
+  await beginPaper(driver, "Entrance Paper");
+  await driver.evalAsync(SETTLE);
+  await driver.eval(COUNT_KEYDOWNS);
+  await driver.pressOnKeyboard("Escape");
+  await driver.waitFor("the Escape in the page", SETTLED_KEYDOWNS, ["Escape"], { timeout: 5000 });
+  // Room for a report that must not come.
+  await sleep(1500);
+  const page = await driver.eval(`return {
+    notice: document.querySelector('#notification')?.textContent ?? '',
+    coversScreen: innerWidth >= screen.width - 1 && innerHeight >= screen.height - 1,
+    path: location.pathname,
+  }`);
+  await driver.screenshot(shot("fullscreen-paper-escape"));
+  assert.ok(!page.notice.includes("Security violation"), `the student was told of a violation: ${JSON.stringify(page.notice)}`);
+  assert.equal(page.path, "/exam");
+  if (driver.engine === "webkit") assert.ok(page.coversScreen, "the host's window still covers the screen");
+  assert.equal((await serverSession(serverUrl, studentId, "type-entrance")).violations, 0, "the server counted a violation");
 }

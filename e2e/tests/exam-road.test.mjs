@@ -3,7 +3,7 @@
 import { it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
 import { playwrightDriver } from "../lib/driver.mjs";
-import { walkExamRoad, walkInvigilatedPaper, walkOpenPaper } from "../lib/examRoad.mjs";
+import { walkExamRoad, walkFullscreenPaper, walkInvigilatedPaper, walkOpenPaper } from "../lib/examRoad.mjs";
 import { invigilate } from "../lib/invigilator.mjs";
 import { OPEN_PAPER } from "../lib/referenceServer.mjs";
 import { SHOTS, useTestRig } from "../lib/testRig.mjs";
@@ -53,6 +53,19 @@ it("pastes into an essay with Ctrl+V and Shift+Insert and copies out of it where
   try {
     await walkOpenPaper(playwrightDriver(page), {
       ...OPEN_PAPER,
+      serverUrl: rig.server.url,
+      shot: (name) => `${SHOTS}road-chromium-${name}.png`,
+      start: () => page.goto(rig.app.url + "/"),
+    });
+  } finally {
+    await context.close();
+  }
+});
+
+it("takes the fullscreen paper: Escape at the keyboard reaches the page and counts no violation", async () => {
+  const { context, page } = await openPage(rig.browser, { width: 1366, height: 768 });
+  try {
+    await walkFullscreenPaper(playwrightDriver(page), {
       serverUrl: rig.server.url,
       shot: (name) => `${SHOTS}road-chromium-${name}.png`,
       start: () => page.goto(rig.app.url + "/"),
