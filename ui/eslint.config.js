@@ -14,9 +14,10 @@ const notPure = [
   "**/use*.ts",
   // The GraphQL documents the UI sends, written with the client's `gql`.
   "**/operations.ts",
-  // The network layer: the GraphQL client, its transport, the live channel, and the sorting of
-  // the client's errors into transient and permanent.
+  // The network layer: the GraphQL client and the code that makes it, its transport, the live
+  // channel, and the sorting of the client's errors into transient and permanent.
   "src/components/query/client.ts",
+  "src/components/query/graphqlClient.ts",
   "src/components/query/transportLink.ts",
   "src/components/query/liveChannel.ts",
   "src/helpers/graphqlErrors.ts",

@@ -13,8 +13,9 @@ import { useLiveOverrides } from "../src/components/exam/live/useLiveOverrides";
 import { useExamSecurity } from "../src/components/exam/security/useExamSecurity";
 import { useSocketReconnectOnOnline } from "../src/components/hooks/useSocketReconnectOnOnline";
 import { NotificationLayer } from "../src/components/portal/NotificationLayer";
-import { createGraphQLClient, setGraphQLClient } from "../src/components/query/client";
-import { createLiveChannel, getConnectionStateSource, type SessionFeed } from "../src/components/query/liveChannel";
+import { setGraphQLClient } from "../src/components/query/client";
+import { createGraphQLClient } from "../src/components/query/graphqlClient";
+import { createLiveChannel, getConnectionStateSource, liveChannelSocket, type SessionFeed } from "../src/components/query/liveChannel";
 import type { ConnectionState } from "../src/components/query/liveChannelState";
 import { createAppStore, useAppSelector, type RootState } from "../src/store/Store";
 
@@ -51,7 +52,7 @@ const page: LivePage = {
   forceSubmits: [],
   online: navigator.onLine,
   state: () => store.getState(),
-  dropTransport: () => socket.io.engine?.close(),
+  dropTransport: () => void liveChannelSocket().then((real) => real.io.engine?.close()),
 };
 window.livePage = page;
 source.subscribe((state) => page.states.push(state));

@@ -1,29 +1,36 @@
-import { ApolloProvider } from "@apollo/client/react";
 import { createRoot } from "react-dom/client";
 import { Provider } from "react-redux";
 import "./components/styles/global.css";
 import { App } from "./components/App/App";
 import { ErrorBoundary } from "./components/ErrorBoundary/ErrorBoundary";
-import { createGraphQLClient, setGraphQLClient } from "./components/query/client";
+import { preloadGraphQLClient } from "./components/query/client";
 import { createLiveChannel } from "./components/query/liveChannel";
 import { createAppStore } from "./store/Store";
 
-// Start-up order: styles and fonts (imported above), the store from local storage, the GraphQL
-// client, the live connection, then the view tree.
+// Start-up order: styles and fonts (imported above), the store from local storage, the view tree;
+// then, once the first screen has been drawn, the GraphQL client and the live connection, whose
+// code is fetched apart so that it does not hold up that first screen.
 const store = createAppStore();
-const client = createGraphQLClient();
-setGraphQLClient(client);
-createLiveChannel();
 
 const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(
     <ErrorBoundary>
-      <ApolloProvider client={client}>
-        <Provider store={store}>
-          <App />
-        </Provider>
-      </ApolloProvider>
+      <Provider store={store}>
+        <App />
+      </Provider>
     </ErrorBoundary>,
   );
 }
+
+// A frame, then a task: the first screen has been painted by the time these start. A page that is
+// not shown gets no frames, so a plain timer starts them too, whichever comes first.
+let started = false;
+const startNetwork = () => {
+  if (started) return;
+  started = true;
+  preloadGraphQLClient();
+  createLiveChannel();
+};
+requestAnimationFrame(() => setTimeout(startNetwork, 0));
+setTimeout(startNetwork, 500);

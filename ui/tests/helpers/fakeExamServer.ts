@@ -1,4 +1,5 @@
-import { createGraphQLClient, setGraphQLClient, type GraphQLClient } from "../../src/components/query/client";
+import { setGraphQLClient } from "../../src/components/query/client";
+import { createGraphQLClient, type GraphQLClient } from "../../src/components/query/graphqlClient";
 
 /** What the fake server answers: a GraphQL body, or a bare HTTP status (a transport failure). */
 export type FakeReply = { data?: unknown; errors?: { message: string; extensions?: Record<string, unknown> }[] } | { status: number };

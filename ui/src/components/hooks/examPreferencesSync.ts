@@ -16,7 +16,7 @@ import {
 import type { RootState } from "../../store/Store";
 import { setStudent } from "../../store/StudentStore";
 import { isPermanentGraphQLError } from "../../helpers/graphqlErrors";
-import { getGraphQLClient, runMutation, runQuery } from "../query/client";
+import { madeGraphQLClient, runMutation, runQuery } from "../query/client";
 import {
   examPreferencesKey,
   isEmptyPatch,
@@ -202,7 +202,8 @@ export function retryUnsentPreferencesNow(): Thunk<Promise<boolean>> {
 /** Every screen reading the response cache sees the values the server took. */
 function writeIntoResponseCache(answer: unknown): void {
   try {
-    getGraphQLClient().cache.writeQuery({ query: MY_EXAM_PREFERENCES, data: { myExamPreferences: answer } });
+    // The answer came through the page's client, so it exists; none would mean no cache to update.
+    madeGraphQLClient()?.cache.writeQuery({ query: MY_EXAM_PREFERENCES, data: { myExamPreferences: answer } });
   } catch (error) {
     console.warn("[useExamPreferences] could not cache the preferences:", error);
   }

@@ -5,7 +5,7 @@ import type { AppDispatch } from "../../store/Store";
 import { logout } from "../../store/StudentStore";
 import { safeLocalStorage } from "../../helpers/SafeJSONParse";
 import { countUnsavedAnswers } from "../../store/unsavedAnswers";
-import { getGraphQLClient, handleLogout, resetResponseCache, type GraphQLClient } from "../query/client";
+import { handleLogout, resetResponseCache, type GraphQLClient } from "../query/client";
 import { newNotification } from "../../helpers/notification";
 
 /**
@@ -15,7 +15,7 @@ import { newNotification } from "../../helpers/notification";
 export async function logoutSequence(
   navigate: NavigateFunction,
   dispatch: AppDispatch,
-  client: GraphQLClient = getGraphQLClient(),
+  client?: GraphQLClient,
 ): Promise<void> {
   navigate("/");
   void handleLogout(client);

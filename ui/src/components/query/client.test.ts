@@ -3,7 +3,8 @@ import { createServer, type IncomingMessage, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { isPermanentGraphQLError } from "../../helpers/graphqlErrors";
-import { createGraphQLClient, resetResponseCache, runMutation, runQuery } from "./client";
+import { resetResponseCache, runMutation, runQuery } from "./client";
+import { createGraphQLClient } from "./graphqlClient";
 
 interface Seen {
   headers: IncomingMessage["headers"];

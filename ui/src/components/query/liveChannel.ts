@@ -4,21 +4,26 @@
 //   const state = useSocketConnectionState();                      // re-renders on every change
 //   const feed = useStudentExamSession(sessionId, examTypeId);     // joins the paper's room
 //
-// Readers share the connection made at start-up (`createLiveChannel`); none makes another.
+// Readers share the connection made at start-up (`createLiveChannel`); none makes another. The
+// socket library is fetched by `createLiveChannel` rather than with the page's first script, so the
+// sign-in screen draws without it; until it arrives readers hold a stand-in (`pendingSocket.ts`).
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
-import { io, type Socket } from "socket.io-client";
+import type { Socket } from "socket.io-client";
 import { LIVE_SERVER_URL } from "../../config";
 import {
   CHANNEL_HAPPENINGS,
   connectionStateAfter,
   INITIAL_CONNECTION_STATE,
+  relayedConnectionState,
   type ChannelHappening,
   type ConnectionState,
+  type ConnectionStateSource,
 } from "./liveChannelState";
 import { EMPTY_SESSION_FEED, parseSessionMessage, sessionFeedAfter, type SessionFeed } from "./liveSessionFeed";
 import { readToken } from "../../store/persistence";
+import { pendingSocket, type SocketSurface } from "./pendingSocket";
 
-export type { ConnectionState } from "./liveChannelState";
+export type { ConnectionState, ConnectionStateSource } from "./liveChannelState";
 export type { FeedSessionRow, SessionFeed } from "./liveSessionFeed";
 
 /**
@@ -40,11 +45,6 @@ export const LIVE_CHANNEL_OPTIONS = {
 /** The socket surface the hooks use; the page's socket.io socket, or a stand-in in unit tests. */
 export type LiveSocket = Pick<Socket, "on" | "off" | "emit" | "connect" | "connected">;
 
-/** The connection's published state: read it, and be told of every change. */
-export interface ConnectionStateSource {
-  get(): ConnectionState;
-  subscribe(listener: (state: ConnectionState, previous: ConnectionState) => void): () => void;
-}
 
 /**
  * Follows `socket`'s happenings into the published state. The socket reports opening, closing and
@@ -73,8 +73,13 @@ export function trackConnectionState(socket: Socket): ConnectionStateSource {
 }
 
 interface LiveChannel {
-  socket: Socket;
+  /** What readers use: the real socket's stand-in until it exists, then forwarding to it. */
+  socket: LiveSocket;
   state: ConnectionStateSource;
+  /** The socket.io socket, once its library has arrived. */
+  real: Socket | null;
+  /** Resolves with `real` once it exists. */
+  ready: Promise<Socket>;
 }
 
 let channel: LiveChannel | null = null;
@@ -82,20 +87,45 @@ let channel: LiveChannel | null = null;
 let presentedToken = "";
 
 /**
- * Creates the page's single live connection (once) and starts connecting at once. Every opening
- * presents the stored sign-in token in the handshake: the service sends a student only the rows
- * of their own session, so it must know whose socket this is.
+ * Creates the page's single live connection (once): fetches the socket library and starts
+ * connecting as soon as it has arrived. Every opening presents the stored sign-in token in the
+ * handshake: the service sends a student only the rows of their own session, so it must know whose
+ * socket this is. A failed fetch of the library is tried again on the next `connect` of the
+ * socket (the reconnect watcher's, when the network returns).
  */
-export function createLiveChannel(url: string = LIVE_SERVER_URL): Socket {
+export function createLiveChannel(url: string = LIVE_SERVER_URL): LiveSocket {
   if (!channel) {
-    const socket = io(url, {
-      ...LIVE_CHANNEL_OPTIONS,
-      auth: (done: (data: { token: string }) => void) => {
-        presentedToken = readToken();
-        done({ token: presentedToken });
-      },
-    });
-    channel = { socket, state: trackConnectionState(socket) };
+    const state = relayedConnectionState();
+    let fetching = false;
+    const fetchLibrary = () => {
+      if (fetching) return;
+      fetching = true;
+      import("socket.io-client").then(
+        ({ io }) => {
+          const socket = io(url, {
+            ...LIVE_CHANNEL_OPTIONS,
+            auth: (done: (data: { token: string }) => void) => {
+              presentedToken = readToken();
+              done({ token: presentedToken });
+            },
+          });
+          state.follow(trackConnectionState(socket));
+          live.real = socket;
+          stand.attach(socket as unknown as SocketSurface);
+          opened(socket);
+        },
+        (error: unknown) => {
+          fetching = false;
+          console.warn("[liveChannel] the live connection's code could not be fetched:", error);
+        },
+      );
+    };
+    const stand = pendingSocket(fetchLibrary);
+    let opened: (socket: Socket) => void = () => {};
+    const ready = new Promise<Socket>((resolve) => (opened = resolve));
+    const live: LiveChannel = { socket: stand.socket as unknown as LiveSocket, state, real: null, ready };
+    channel = live;
+    fetchLibrary();
   }
   return channel.socket;
 }
@@ -106,15 +136,20 @@ export function createLiveChannel(url: string = LIVE_SERVER_URL): Socket {
  * screen follows the connection; a connection not yet made presents the new token by itself.
  */
 export function renewLiveChannelSignIn(): void {
-  if (!channel || readToken() === presentedToken) return;
-  const { socket } = channel;
+  const socket = channel?.real;
+  if (!socket || readToken() === presentedToken) return;
   if (socket.connected || socket.active) socket.disconnect().connect();
 }
 
 /** The page's live connection; created on first use if start-up has not made it yet. */
-export function getLiveChannel(): Socket {
+export function getLiveChannel(): LiveSocket {
+  return createLiveChannel();
+}
+
+/** The page's socket.io socket itself, once its library has arrived (test pages reach its transport). */
+export function liveChannelSocket(): Promise<Socket> {
   createLiveChannel();
-  return channel!.socket;
+  return channel!.ready;
 }
 
 /** The published state of the page's live connection. */

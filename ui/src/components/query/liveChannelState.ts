@@ -57,3 +57,35 @@ function exhaustive(value: never): never {
 export function isReconnection(previous: ConnectionState, next: ConnectionState): boolean {
   return previous !== "connected" && next === "connected";
 }
+
+/** The connection's published state: read it, and be told of every change. */
+export interface ConnectionStateSource {
+  get(): ConnectionState;
+  subscribe(listener: (state: ConnectionState, previous: ConnectionState) => void): () => void;
+}
+
+/**
+ * A state source that reports the initial state until `follow` hands it another source, then
+ * reports that one's state and changes. The page's readers subscribe to it before the connection
+ * itself exists (its code is fetched after the first screen).
+ */
+export function relayedConnectionState(): ConnectionStateSource & { follow(source: ConnectionStateSource): void } {
+  let state: ConnectionState = INITIAL_CONNECTION_STATE;
+  const listeners = new Set<(state: ConnectionState, previous: ConnectionState) => void>();
+  const take = (next: ConnectionState) => {
+    const previous = state;
+    state = next;
+    if (state !== previous) for (const listener of [...listeners]) listener(state, previous);
+  };
+  return {
+    get: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    follow(source) {
+      source.subscribe((next) => take(next));
+      take(source.get());
+    },
+  };
+}

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { setExam } from "../../../store/ExamStore";
 import { createAppStore, type AppStore } from "../../../store/Store";
 import { setStudent } from "../../../store/StudentStore";
-import { createGraphQLClient } from "../../query/client";
+import { createGraphQLClient } from "../../query/graphqlClient";
 import { fakeLiveSocket, fakeStateSource } from "../../../../tests/helpers/liveChannelFakes";
 import type { ConnectionState } from "../../query/liveChannelState";
 import { Time } from "../clock/Time";

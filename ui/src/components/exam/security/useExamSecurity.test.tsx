@@ -4,7 +4,7 @@ import { Provider } from "react-redux";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAppStore } from "../../../store/Store";
-import { createGraphQLClient } from "../../query/client";
+import { createGraphQLClient } from "../../query/graphqlClient";
 import { isDevToolsShortcut, securityGuards, violationNotice, windowCoversScreen, type ExamSecurityFlags } from "./securityRules";
 import { useExamSecurity } from "./useExamSecurity";
 

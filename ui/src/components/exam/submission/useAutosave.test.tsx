@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setExam, setPaused, setResponse, setResponses } from "../../../store/ExamStore";
 import { createAppStore, type AppStore } from "../../../store/Store";
 import { readUnsavedAnswers } from "../../../store/unsavedAnswers";
-import { createGraphQLClient, setGraphQLClient } from "../../query/client";
+import { setGraphQLClient } from "../../query/client";
+import { createGraphQLClient } from "../../query/graphqlClient";
 import { DEBOUNCE_SAVE_MS, PERIODIC_SAVE_MS, useAutosave } from "./useAutosave";
 
 type Reply = { status: number; body: unknown };
