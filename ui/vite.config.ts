@@ -1,3 +1,5 @@
+import { parse } from "graphql";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 // Build-time addresses of the peers. Other tooling builds the UI with exactly these names, so they
@@ -9,7 +11,34 @@ const addresses = {
   CBT_PROBE_FALLBACK_URL: process.env.CBT_PROBE_FALLBACK_URL || "http://127.0.0.1:4000/cdn-cgi/trace",
 };
 
+/**
+ * The GraphQL documents of the `operations.ts` modules, written with the client's `gql` tag, are
+ * parsed here at build time into the syntax trees the tag would make in the page. The page then
+ * needs no GraphQL parser in its first script, and parses nothing at start-up. A document that
+ * splices values in (`${…}`) is left to the tag.
+ */
+function parsedDocuments(): Plugin {
+  return {
+    name: "parsed-graphql-documents",
+    enforce: "pre",
+    transform(code, id) {
+      if (!/\/src\/.*\/operations\.ts$/.test(id) || !code.includes("gql`")) return null;
+      let spliced = false;
+      const parsed = code.replace(/\bgql`([^`]*)`/g, (whole, text: string) => {
+        if (text.includes("${")) {
+          spliced = true;
+          return whole;
+        }
+        return JSON.stringify(parse(text, { noLocation: true }));
+      });
+      // The tag's import goes too: left in, it would bring the client's whole entry module.
+      return spliced ? parsed : parsed.replace(/^import \{ gql \} from "@apollo\/client";\n/m, "");
+    },
+  };
+}
+
 export default defineConfig({
+  plugins: [parsedDocuments()],
   publicDir: "assets",
   define: Object.fromEntries(
     Object.entries(addresses).map(([name, value]) => [`__${name}__`, JSON.stringify(value)]),

@@ -1,6 +1,7 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
-import { buildSchema, Kind, validate, type DocumentNode } from "graphql";
+import { gql } from "@apollo/client";
+import { buildSchema, Kind, print, validate, type DocumentNode } from "graphql";
 import { describe, expect, it } from "vitest";
 
 // Every GraphQL document the UI sends lives in an `operations.ts` beside its screen. Each must
@@ -22,5 +23,19 @@ describe("operation documents", () => {
 
   it.each(documents)("%s validates against the server schema", (_name, document) => {
     expect(validate(schema, document).map((e) => e.message)).toEqual([]);
+  });
+});
+
+// The build parses every document ahead of time (vite.config.ts); the page must get the very
+// documents the source spells, and none left to parse at run time. (A module's exports come in
+// name order, so both lists are compared sorted.)
+const sources = import.meta.glob<string>("../**/operations.ts", { query: "?raw", import: "default", eager: true });
+
+describe("documents parsed by the build", () => {
+  it.each(Object.keys(sources))("%s: each export is the tag's own document", (file) => {
+    const written = [...sources[file].matchAll(/\bgql`([^`]*)`/g)].map((m) => print(gql(m[1]))).sort();
+    const built = Object.values(modules[file]).filter(isDocument);
+    expect(built.map((d) => d.loc)).toEqual(built.map(() => undefined));
+    expect(built.map((d) => print(d)).sort()).toEqual(written);
   });
 });
