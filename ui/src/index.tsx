@@ -23,8 +23,9 @@ if (root) {
   );
 }
 
-// A frame, then a task: the first screen has been painted by the time these start. A page that is
-// not shown gets no frames, so a plain timer starts them too, whichever comes first.
+// The page's own resources loaded, then a frame and a task: the first screen has been painted by
+// the time these start, and they do not compete with its images and fonts. A page that is not
+// shown gets no frames, so a plain timer starts them too, whichever comes first.
 let started = false;
 const startNetwork = () => {
   if (started) return;
@@ -32,5 +33,7 @@ const startNetwork = () => {
   preloadGraphQLClient();
   createLiveChannel();
 };
-requestAnimationFrame(() => setTimeout(startNetwork, 0));
-setTimeout(startNetwork, 500);
+const afterNextFrame = () => requestAnimationFrame(() => setTimeout(startNetwork, 0));
+if (document.readyState === "complete") afterNextFrame();
+else window.addEventListener("load", afterNextFrame, { once: true });
+setTimeout(startNetwork, 3000);
