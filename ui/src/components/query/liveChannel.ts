@@ -4,9 +4,9 @@
 //   const state = useSocketConnectionState();                      // re-renders on every change
 //   const feed = useStudentExamSession(sessionId, examTypeId);     // joins the paper's room
 //
-// Readers share the connection made at start-up (`createLiveChannel`); none makes another. The
-// socket library is fetched by `createLiveChannel` rather than with the page's first script, so the
-// sign-in screen draws without it; until it arrives readers hold a stand-in (`pendingSocket.ts`).
+// Readers share the connection opened at start-up (`createLiveChannel`); none makes another. The
+// socket library is fetched by `createLiveChannel`, after the first screen, rather than with the
+// page's first script; until it arrives readers hold a stand-in (`pendingSocket.ts`).
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { Socket } from "socket.io-client";
 import { LIVE_SERVER_URL } from "../../config";
@@ -80,6 +80,8 @@ interface LiveChannel {
   real: Socket | null;
   /** Resolves with `real` once it exists. */
   ready: Promise<Socket>;
+  /** Fetches the socket library (once at a time) and connects as soon as it has arrived. */
+  open(): void;
 }
 
 let channel: LiveChannel | null = null;
@@ -87,47 +89,58 @@ let channel: LiveChannel | null = null;
 let presentedToken = "";
 
 /**
- * Creates the page's single live connection (once): fetches the socket library and starts
+ * The page's single channel (made once): the stand-in socket and the state readers follow. Making
+ * it fetches nothing; the first screen's readers take it while it is drawn, and the socket library
+ * comes after (`createLiveChannel`).
+ */
+function pageChannel(url: string = LIVE_SERVER_URL): LiveChannel {
+  if (channel) return channel;
+  const state = relayedConnectionState();
+  let fetching = false;
+  const open = () => {
+    if (fetching || live.real) return;
+    fetching = true;
+    import("socket.io-client").then(
+      ({ io }) => {
+        const socket = io(url, {
+          ...LIVE_CHANNEL_OPTIONS,
+          auth: (done: (data: { token: string }) => void) => {
+            presentedToken = readToken();
+            done({ token: presentedToken });
+          },
+        });
+        state.follow(trackConnectionState(socket));
+        live.real = socket;
+        stand.attach(socket as unknown as SocketSurface);
+        opened(socket);
+      },
+      (error: unknown) => {
+        fetching = false;
+        console.warn("[liveChannel] the live connection's code could not be fetched:", error);
+      },
+    );
+  };
+  // A connect asked of the stand-in (the reconnect watcher's, when the network returns) fetches the
+  // library if start-up's fetch has failed or not begun.
+  const stand = pendingSocket(open);
+  let opened: (socket: Socket) => void = () => {};
+  const ready = new Promise<Socket>((resolve) => (opened = resolve));
+  const live: LiveChannel = { socket: stand.socket as unknown as LiveSocket, state, real: null, ready, open };
+  channel = live;
+  return live;
+}
+
+/**
+ * Opens the page's single live connection (once): fetches the socket library and starts
  * connecting as soon as it has arrived. Every opening presents the stored sign-in token in the
  * handshake: the service sends a student only the rows of their own session, so it must know whose
  * socket this is. A failed fetch of the library is tried again on the next `connect` of the
- * socket (the reconnect watcher's, when the network returns).
+ * socket.
  */
 export function createLiveChannel(url: string = LIVE_SERVER_URL): LiveSocket {
-  if (!channel) {
-    const state = relayedConnectionState();
-    let fetching = false;
-    const fetchLibrary = () => {
-      if (fetching) return;
-      fetching = true;
-      import("socket.io-client").then(
-        ({ io }) => {
-          const socket = io(url, {
-            ...LIVE_CHANNEL_OPTIONS,
-            auth: (done: (data: { token: string }) => void) => {
-              presentedToken = readToken();
-              done({ token: presentedToken });
-            },
-          });
-          state.follow(trackConnectionState(socket));
-          live.real = socket;
-          stand.attach(socket as unknown as SocketSurface);
-          opened(socket);
-        },
-        (error: unknown) => {
-          fetching = false;
-          console.warn("[liveChannel] the live connection's code could not be fetched:", error);
-        },
-      );
-    };
-    const stand = pendingSocket(fetchLibrary);
-    let opened: (socket: Socket) => void = () => {};
-    const ready = new Promise<Socket>((resolve) => (opened = resolve));
-    const live: LiveChannel = { socket: stand.socket as unknown as LiveSocket, state, real: null, ready };
-    channel = live;
-    fetchLibrary();
-  }
-  return channel.socket;
+  const live = pageChannel(url);
+  live.open();
+  return live.socket;
 }
 
 /**
@@ -141,21 +154,20 @@ export function renewLiveChannelSignIn(): void {
   if (socket.connected || socket.active) socket.disconnect().connect();
 }
 
-/** The page's live connection; created on first use if start-up has not made it yet. */
+/** The page's live connection: the stand-in until start-up's `createLiveChannel` has opened it. */
 export function getLiveChannel(): LiveSocket {
-  return createLiveChannel();
+  return pageChannel().socket;
 }
 
 /** The page's socket.io socket itself, once its library has arrived (test pages reach its transport). */
 export function liveChannelSocket(): Promise<Socket> {
   createLiveChannel();
-  return channel!.ready;
+  return pageChannel().ready;
 }
 
 /** The published state of the page's live connection. */
 export function getConnectionStateSource(): ConnectionStateSource {
-  createLiveChannel();
-  return channel!.state;
+  return pageChannel().state;
 }
 
 /** The live connection's current state; the reader re-renders on every change. */
