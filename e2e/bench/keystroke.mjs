@@ -16,7 +16,7 @@ import { startStaticServer } from "../lib/staticServer.mjs";
 import { GALLERY } from "../lib/testRig.mjs";
 import { bigPaper, openExamScreen, percentile, seedBigPaper } from "../lib/bigPaper.mjs";
 import { installProbe, LETTERS } from "../lib/keystrokeProbe.mjs";
-import { selfTime, traceTotals } from "../lib/profile.mjs";
+import { selfTime, startProfiling, traceTotals } from "../lib/profile.mjs";
 
 const KEYSTROKES = Number(process.env.KEYSTROKES || 200);
 const OPENS = Number(process.env.OPENS || 7);
@@ -59,18 +59,9 @@ const PROFILE = process.argv.includes("--profile");
 /** Types 100 keys on `page` under the CPU profiler and the trace; prints where the time went. */
 async function profileKeys(context, page, name, from) {
   await page.bringToFront();
-  const cdp = await context.newCDPSession(page);
-  await cdp.send("Profiler.enable");
-  await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
-  const events = [];
-  cdp.on("Tracing.dataCollected", ({ value }) => events.push(...value));
-  const traced = new Promise((done) => cdp.once("Tracing.tracingComplete", done));
-  await cdp.send("Tracing.start", { categories: "devtools.timeline,v8,disabled-by-default-devtools.timeline", transferMode: "ReportEvents" });
-  await cdp.send("Profiler.start");
+  const stop = await startProfiling(await context.newCDPSession(page));
   await typeKeys(page, 100, from);
-  const { profile } = await cdp.send("Profiler.stop");
-  await cdp.send("Tracing.end");
-  await traced;
+  const { profile, events } = await stop();
   await takeLatencies(page);
   const ms = (n) => `${(n / 100).toFixed(2).padStart(7)} ms`;
   console.log(`\n${name}, 100 keys profiled, per key:`);

@@ -13,7 +13,7 @@ import { loadavg } from "node:os";
 import { basename, resolve } from "node:path";
 import { launchBrowser } from "../lib/browser.mjs";
 import { openExamScreen, percentile, seedBigPaper } from "../lib/bigPaper.mjs";
-import { selfTime, traceTotals } from "../lib/profile.mjs";
+import { selfTime, startProfiling, traceTotals } from "../lib/profile.mjs";
 import { startStaticServer, UI_DIST } from "../lib/staticServer.mjs";
 
 const OPENS = Number(process.env.OPENS || 15);
@@ -35,21 +35,13 @@ async function profileOnce(browser, build) {
     await page.goto("about:blank");
     const cdp = await context.newCDPSession(page);
     await cdp.send("Performance.enable");
-    await cdp.send("Profiler.enable");
-    await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
-    const events = [];
-    cdp.on("Tracing.dataCollected", ({ value }) => events.push(...value));
-    const traced = new Promise((done) => cdp.once("Tracing.tracingComplete", done));
-    await cdp.send("Tracing.start", { categories: "devtools.timeline,v8,disabled-by-default-devtools.timeline", transferMode: "ReportEvents" });
-    await cdp.send("Profiler.start");
+    const stop = await startProfiling(cdp);
     const took = await openExamScreen(page, app.url);
     // The script fetched by the time the screen was shown (what is fetched later does not count).
     const bytes = await page.evaluate(() =>
       performance.getEntriesByType("resource").filter((r) => r.name.endsWith(".js")).map((r) => [r.name.split("/").pop(), r.decodedBodySize]),
     );
-    const { profile: cpuProfile } = await cdp.send("Profiler.stop");
-    await cdp.send("Tracing.end");
-    await traced;
+    const { profile: cpuProfile, events } = await stop();
     const metrics = Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
 
     console.log(`${build}: one opening ${took} ms (load average ${load()})`);

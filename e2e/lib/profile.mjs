@@ -23,3 +23,23 @@ export function traceTotals(events) {
   }
   return [...totals].sort((a, b) => b[1] - a[1]);
 }
+
+/**
+ * Starts the CPU profiler and the timeline trace on `cdp` (a DevTools session of one page); the
+ * returned function stops both and resolves to the profile and the trace's events.
+ */
+export async function startProfiling(cdp) {
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+  const events = [];
+  cdp.on("Tracing.dataCollected", ({ value }) => events.push(...value));
+  const traced = new Promise((done) => cdp.once("Tracing.tracingComplete", done));
+  await cdp.send("Tracing.start", { categories: "devtools.timeline,v8,disabled-by-default-devtools.timeline", transferMode: "ReportEvents" });
+  await cdp.send("Profiler.start");
+  return async () => {
+    const { profile } = await cdp.send("Profiler.stop");
+    await cdp.send("Tracing.end");
+    await traced;
+    return { profile, events };
+  };
+}
