@@ -43,12 +43,24 @@ const RUN_AUDIT = `
   );`;
 
 /**
+ * In-page test that every formula with a source is drawn, those in a live editor aside (the editor
+ * draws its own). The typesetter is fetched the first time a formula is placed, so for a moment a
+ * formula is an empty element, and an option that is a formula alone is unnamed; the audit reads
+ * the page as the student is meant to see it.
+ */
+export const ALL_FORMULAS_DRAWN = `() =>
+  [...document.querySelectorAll("[data-latex]")].every(
+    (e) => !e.getAttribute("data-latex").trim() || e.hasAttribute("data-math-drawn") || e.parentElement?.closest(".ProseMirror, [contenteditable='true']"),
+  )`;
+
+/**
  * Runs the WCAG 2.1 A + AA rules over what the driver's page shows (or the part `include` selects)
- * and resolves to the violations axe found, less the `kept` findings. Works in either engine of
+ * and resolves to the violations axe found, less the `kept` findings, once every formula is drawn. Works in either engine of
  * driver.mjs; axe is put into the page the first time, and the page's own scripts never see it
  * otherwise.
  */
 export async function auditScreen(driver, { include, exclude, kept = KEPT } = {}) {
+  await driver.waitFor("every formula drawn", `return (${ALL_FORMULAS_DRAWN})()`);
   if (!(await driver.eval("return typeof window.axe === 'object'"))) await driver.eval(`${AXE_SOURCE}\nreturn true;`);
   return driver.evalAsync(RUN_AUDIT, WCAG_21_AA, include ?? null, exclude ?? null, kept.map(({ rule, within }) => ({ rule, within })));
 }

@@ -22,9 +22,18 @@ export function drawFormulasIn(root: Element | null | undefined): Promise<void> 
       if (root.isConnected) module.renderMathIn(root);
     },
     (error: unknown) => {
-      // A failed fetch is tried again by the next content placed; the formulas show their source.
+      // A failed fetch is tried again by the next content placed. Meanwhile the formulas show their
+      // source: an option that is a formula alone must not be a blank the student cannot read.
       loading = null;
       console.error("Could not load the formula typesetter:", error);
+      showSources(root);
     },
   );
+}
+
+function showSources(root: Element): void {
+  for (const element of Array.from(root.querySelectorAll(FORMULA))) {
+    if (element.hasAttribute("data-math-drawn") || element.textContent !== "") continue;
+    element.textContent = element.getAttribute("data-latex") ?? "";
+  }
 }
