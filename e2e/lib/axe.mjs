@@ -2,6 +2,7 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { playwrightDriver } from "./driver.mjs";
+import { ALL_FORMULAS_DRAWN } from "./formulas.mjs";
 
 const require = createRequire(import.meta.url);
 const AXE_SOURCE = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
@@ -41,17 +42,6 @@ const RUN_AUDIT = `
       }))
       .filter((v) => v.nodes.length > 0),
   );`;
-
-/**
- * In-page test that every formula with a source is drawn, those in a live editor aside (the editor
- * draws its own). The typesetter is fetched the first time a formula is placed, so for a moment a
- * formula is an empty element, and an option that is a formula alone is unnamed; the audit reads
- * the page as the student is meant to see it.
- */
-export const ALL_FORMULAS_DRAWN = `() =>
-  [...document.querySelectorAll("[data-latex]")].every(
-    (e) => !e.getAttribute("data-latex").trim() || e.hasAttribute("data-math-drawn") || e.parentElement?.closest(".ProseMirror, [contenteditable='true']"),
-  )`;
 
 /**
  * Runs the WCAG 2.1 A + AA rules over what the driver's page shows (or the part `include` selects)

@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 import { openPage } from "../lib/browser.mjs";
+import { formulasDrawn } from "../lib/formulas.mjs";
 import { startReferenceServer } from "../lib/referenceServer.mjs";
 import { SHOTS, useTestRig } from "../lib/testRig.mjs";
 import { SITTINGS, sitAndHandIn } from "../fixtures/results/handIn.mjs";
@@ -230,6 +231,7 @@ describe("answer review", () => {
       assert.equal(await formula.getAttribute("data-outcome"), "right");
       assert.equal(await formula.locator(".review-tag-mine").count(), 1);
       assert.equal(await formula.locator(".review-tag-right").count(), 1);
+      await formulasDrawn(page);
       assert.equal(await formula.locator(".review-option-mine.review-option-right .katex").count(), 1);
       assert.equal(await formula.locator(".review-option-wrong").count(), 0);
       const blankFormula = page.locator('.review-card:has-text("Evaluate")');

@@ -12,8 +12,8 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { before, describe, it } from "node:test";
-import { ALL_FORMULAS_DRAWN } from "../lib/axe.mjs";
 import { openPage } from "../lib/browser.mjs";
+import { formulasDrawn } from "../lib/formulas.mjs";
 import { useTestRig } from "../lib/testRig.mjs";
 
 const fixture = (name) => JSON.parse(readFileSync(new URL(`../fixtures/${name}`, import.meta.url), "utf8"));
@@ -88,7 +88,7 @@ describe("markup the exam content relies on", () => {
     try {
       await page.evaluate((cases) => window.contentPage.show(cases), kept);
       // The typesetter arrives after the content is placed; read once every formula with a source is drawn.
-      await page.waitForFunction(`(${ALL_FORMULAS_DRAWN})()`);
+      await formulasDrawn(page);
       await page.evaluate(() => document.fonts.ready);
       result = await page.evaluate((cases) => {
         const missing = [];
