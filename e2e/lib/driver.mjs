@@ -137,7 +137,14 @@ async function hostWindow() {
   const from = Date.now();
   let windows;
   while ((windows = search()).length !== 1) {
-    if (Date.now() - from > 30000) throw new Error(`the host's window: ${windows.length} windows named so, one expected`);
+    if (Date.now() - from > 30000) {
+      const owners = windows.map((w) => {
+        const pid = spawnSync("xdotool", ["getwindowpid", w], { encoding: "utf8" }).stdout.trim();
+        const command = pid ? spawnSync("ps", ["-o", "stat=,args=", "-p", pid], { encoding: "utf8" }).stdout.trim() : "";
+        return `window ${w}: process ${pid || "?"} ${command}`;
+      });
+      throw new Error(`the host's window: ${windows.length} windows named so, one expected (${owners.join("; ")})`);
+    }
     await sleep(200);
   }
   return windows[0];

@@ -2,9 +2,11 @@
 // selenium-webdriver: the service started with a test desktop's environment, sessions in which
 // the driver runs the host, and the waiting helpers the window tests share.
 import { spawn } from "node:child_process";
+import fs from "node:fs";
 import net from "node:net";
 import { Capabilities, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+import { childrenOf } from "./hostEnvironment.mjs";
 
 /** A loopback port that nothing listens on at the moment of asking. */
 export async function freePort() {
@@ -51,10 +53,38 @@ export async function startDriver(env) {
     process: child,
     async stop() {
       if (child.exitCode !== null || child.signalCode !== null) return;
+      // A host whose session ended is meant to have closed with it, but one that missed the close
+      // (seen on a loaded computer) would outlive the driver and put a second window beside the
+      // next test's; the hosts the driver started are ended here too.
+      const hosts = childrenOf(child.pid).map(({ pid }) => pid);
       child.kill("SIGTERM");
       await new Promise((resolve) => child.once("exit", resolve));
+      await endProcesses(hosts);
     },
   };
+}
+
+const running = (pid) => {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2)[0] !== "Z";
+  } catch {
+    return false;
+  }
+};
+
+/** Ends `pids` with SIGTERM (the host's own close, bounded), then SIGKILL what is left after 15 s. */
+async function endProcesses(pids) {
+  const signal = (name) =>
+    pids.filter(running).forEach((pid) => {
+      try {
+        process.kill(pid, name);
+      } catch {
+        // ended meanwhile
+      }
+    });
+  signal("SIGTERM");
+  await waitFor("the driver's hosts to end", () => !pids.some(running), { timeout: 15000 }).catch(() => signal("SIGKILL"));
 }
 
 /**
